@@ -1,0 +1,30 @@
+# Build-time settings. Every value here can be changed with -D on the cmake
+# command line; the program never carries them as literals in its code.
+
+set(VELMORA_DEFAULT_TELNET_PASSWORD "hifidelio" CACHE STRING "Telnet password used when the settings file has none")
+
+# Report mail (Alt+P). A file "VelmoraMail.ini" next to the program overrides these.
+set(VELMORA_MAIL_SERVER "127.0.0.1" CACHE STRING "Report mail: SMTP server")
+set(VELMORA_MAIL_PORT "2525" CACHE STRING "Report mail: SMTP port")
+set(VELMORA_MAIL_USER "report" CACHE STRING "Report mail: account name")
+set(VELMORA_MAIL_PASSWORD "" CACHE STRING "Report mail: account password")
+set(VELMORA_MAIL_SENDER "velmora@localhost" CACHE STRING "Report mail: sender address")
+set(VELMORA_MAIL_RECIPIENT "service@localhost" CACHE STRING "Report mail: recipient address")
+
+# About window.
+set(VELMORA_AUTHOR_NAME "the Velmora developers" CACHE STRING "About window: author")
+set(VELMORA_AUTHOR_MAIL "velmora@example.org" CACHE STRING "About window: contact address")
+set(VELMORA_AUTHOR_WEB "https://velmora.example.org" CACHE STRING "About window: web address")
+set(VELMORA_DONATION_LINE "PayPal > velmora@example.org" CACHE STRING "About window: donation line")
+
+# Directory-host references of the pizarro patch: "//" + 17-character old host, "//" + 16-character new host.
+set(VELMORA_PIZARRO_OLD_HOST "//oldyp.example.com" CACHE STRING "Old directory host reference (19 characters; placeholder)")
+set(VELMORA_PIZARRO_NEW_HOST "//newyp.example.tv" CACHE STRING "New directory host reference (18 characters; placeholder)")
+
+string(LENGTH "${VELMORA_PIZARRO_OLD_HOST}" _old_len)
+string(LENGTH "${VELMORA_PIZARRO_NEW_HOST}" _new_len)
+if(NOT _old_len EQUAL 19 OR NOT _new_len EQUAL 18)
+  message(FATAL_ERROR "VELMORA_PIZARRO_OLD_HOST must have 19 characters and VELMORA_PIZARRO_NEW_HOST 18")
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
