@@ -1,6 +1,90 @@
+// Velmora: command line, headless script driver, demo mode.
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
 
-int main() {
-  std::puts("velmora: under construction");
+#include "app/app.h"
+#include "app/command_line.h"
+#include "app/dispatch.h"
+#include "build_config.h"
+#include "platform/headless/script_frontend.h"
+#include "platform/os_services.h"
+#include "platform/secret_store.h"
+#include "platform/tcp.h"
+#include "platform/toolkit_model.h"
+#include "platform/transcript.h"
+
+using namespace velmora;
+
+namespace {
+
+[[noreturn]] void EndProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+int RunHeadless(const CommandLine& cl, char* argv0) {
+  Transcript transcript(stdout);
+  ToolkitModel model(&transcript);
+
+  std::ifstream file;
+  std::istringstream none;
+  std::istream* script = &none;
+  if (cl.script && *cl.script == "-") {
+    script = &std::cin;
+  } else if (cl.script) {
+    file.open(*cl.script);
+    if (!file) {
+      std::fprintf(stderr, "velmora: cannot read script %s\n", cl.script->c_str());
+      return 2;
+    }
+    script = &file;
+  }
+  ScriptFrontend frontend(model, transcript, *script, Event{EventKind::Menu, 104});
+  model.SetFrontend(&frontend);
+
+  LinuxOsOptions osOptions;
+  osOptions.headless = true;
+  osOptions.transcript = &transcript;
+  osOptions.executablePath = argv0;
+  if (cl.programDir) osOptions.programDir = *cl.programDir;
+  osOptions.localAddresses = cl.localAddresses;
+  auto os = MakeLinuxOsServices(osOptions);
+  SecretStore secrets(SecretStore::DefaultKeyFile());
+  auto tcp = MakePosixTcpConnector();
+
+  App app(model, *os, secrets, &transcript);
+  app.config.headless = true;
+  app.config.telnetPort = cl.telnetPort;
+  app.config.defaultPassword = build::kDefaultTelnetPassword;
+  app.tcp = tcp.get();
+
+  if (StartUp(app)) RunEventLoop(app);
+  ShutDown(app);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto cl = ParseCommandLine(argc, argv, error);
+  if (!cl) {
+    std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (cl->help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl->version) {
+    std::printf("Velmora %s\n", build::kVersion);
+    return 0;
+  }
+  if (cl->headless) EndProcess(RunHeadless(*cl, argv[0]));
+  std::fprintf(stderr, "velmora: no X display could be opened; run with --headless --script FILE\n");
+  return 2;
 }

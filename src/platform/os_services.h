@@ -27,7 +27,6 @@ class OsServices {
   virtual void Open(const std::string& target) = 0;
   // Milliseconds of a monotonic clock (32-bit, wraps).
   virtual std::uint32_t TickMs() = 0;
-  // Sleeps; ends early with false when stop was requested.
   virtual void SleepMs(int ms) = 0;
 };
 
