@@ -26,6 +26,13 @@ namespace {
   std::_Exit(code);
 }
 
+// The headless tour of the demo: what a first look at the program shows.
+constexpr const char* kDemoTour =
+    "dump window 0\n"
+    "menu 501\n"
+    "dump menu\n"
+    "quit\n";
+
 int RunHeadless(const CommandLine& cl, char* argv0) {
   Transcript transcript(stdout);
   ToolkitModel model(&transcript);
@@ -33,7 +40,10 @@ int RunHeadless(const CommandLine& cl, char* argv0) {
   std::ifstream file;
   std::istringstream none;
   std::istream* script = &none;
-  if (cl.script && *cl.script == "-") {
+  std::istringstream tour(kDemoTour);
+  if (cl.demo && !cl.script) {
+    script = &tour;
+  } else if (cl.script && *cl.script == "-") {
     script = &std::cin;
   } else if (cl.script) {
     file.open(*cl.script);
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
     std::printf("Velmora %s\n", build::kVersion);
     return 0;
   }
-  if (cl->headless) EndProcess(RunHeadless(*cl, argv[0]));
+  if (cl->headless || cl->demo) EndProcess(RunHeadless(*cl, argv[0]));
   std::fprintf(stderr, "velmora: no X display could be opened; run with --headless --script FILE\n");
   return 2;
 }

@@ -18,7 +18,11 @@ struct Values {
   std::string ip, user, password;
 };
 
+// A folder of that name is not a settings file, even where the system lets
+// it be opened.
 bool CanOpenForReading(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   return static_cast<bool>(in);
 }
@@ -40,6 +44,8 @@ bool WriteFile(App& app, const std::string& path, const Values& v) {
   line("Sprache = Deutsch");
   // Write beside the target and rename, so a failed write never leaves a
   // half-written settings file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
   const std::string temp = path + ".tmp";
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
@@ -75,7 +81,7 @@ bool SaveSteps(App& app) {
 bool LoadSteps(App& app) {
   auto& s = app.state;
   std::ifstream in(s.settingsPath.get(), std::ios::binary);
-  if (!in) {
+  if (!in || !CanOpenForReading(s.settingsPath.get())) {
     app.ShowStatus(11);
     app.ShowError(3);
     return false;
