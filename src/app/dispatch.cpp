@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "device/connection.h"
+#include "mail/report_command.h"
 #include "ui/ids.h"
 #include "ui/main_window.h"
 #include "ui/os_name.h"
@@ -87,7 +88,7 @@ const std::array kMenuTable = {
     MenuRow{502, Runs::Inline, nullptr},
     MenuRow{503, Runs::Inline, nullptr},
     MenuRow{504, Runs::Inline, nullptr},  // the about window, then pending events are dropped
-    MenuRow{999, Runs::Inline, nullptr},  // mails the output log
+    MenuRow{999, Runs::Inline, SendReport},  // Alt+P: mails the output log
 };
 
 const std::array kGadgetTable = {

@@ -37,7 +37,7 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (mechanism == "LOGIN" and isinstance(auth_data, LoginPassword)
               and auth_data.login == user and auth_data.password == password)
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)  # a refusal gets its 535 reply
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)

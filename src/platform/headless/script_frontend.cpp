@@ -136,7 +136,8 @@ bool ScriptFrontend::RunLine(const std::string& raw) {
 
   if (verb == "menu") {
     int item = number(rest);
-    if (!model_.HasMenuItem(item) || !model_.IsMenuItemEnabled(item)) {
+    constexpr int kAltP = 999;  // a keyboard shortcut with no menu item, always delivered
+    if (item != kAltP && (!model_.HasMenuItem(item) || !model_.IsMenuItemEnabled(item))) {
       transcript_.Record("ignored: menu " + std::to_string(item));
       return false;
     }
