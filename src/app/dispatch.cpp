@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "device/connection.h"
+#include "diagnostics/network_test.h"
 #include "mail/report_command.h"
 #include "ui/ids.h"
 #include "ui/main_window.h"
@@ -44,6 +45,7 @@ void OpenImportFolder(App& app) { OpenShareFolder(app, "\\import\\"); }
 void OpenRecordFolder(App& app) { OpenShareFolder(app, "\\record\\"); }
 void OpenMusicFolder(App& app) { OpenShareFolder(app, "\\hifidelio music\\"); }
 void ConnectButton(App& app) { ToggleConnection(app); }
+void NetworkTest(App& app) { StartNetworkTest(app); }
 
 // The Menu table. Rows whose action is nullptr belong to functions that are
 // not in this build yet; their items do nothing.
@@ -82,7 +84,7 @@ const std::array kMenuTable = {
     MenuRow{344, Runs::Inline, nullptr},
     MenuRow{351, Runs::Inline, nullptr},
     MenuRow{361, Runs::Inline, nullptr},
-    MenuRow{401, Runs::Inline, nullptr},  // starts its own worker (networkTestThread)
+    MenuRow{401, Runs::Inline, NetworkTest},  // starts its own worker (networkTestThread)
     MenuRow{402, Runs::Inline, nullptr},  // starts its own worker (transferTestThread)
     MenuRow{501, Runs::Inline, ToggleLanguage},
     MenuRow{502, Runs::Inline, nullptr},
@@ -100,13 +102,6 @@ const std::array kGadgetTable = {
     GadgetRow{ids::kContactLink, nullptr},
     GadgetRow{ids::kWebLink, nullptr},
 };
-
-void CloseNetworkTest(App& app) {
-  app.state.networkTestThread.Stop();
-  app.ui.CloseWindow(ids::kNetworkTestWindow);
-  app.ShowStatus(35);
-  app.ui.SetEnabled(ids::kConnectButton, true);
-}
 
 void CloseOutputWindow(App& app) {
   app.ui.CloseWindow(ids::kOutputWindow);

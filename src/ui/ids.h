@@ -35,6 +35,16 @@ inline constexpr int kProgressBar = 46;
 
 // Other windows' gadgets.
 inline constexpr int kTransferText = 30;
+inline constexpr int kNetGoodCaption = 31;
+inline constexpr int kNetFailCaption = 32;
+inline constexpr int kNetPercentCaption = 33;
+inline constexpr int kNetGoodField = 34;
+inline constexpr int kNetFailField = 35;
+inline constexpr int kNetPercentField = 36;
+inline constexpr int kNetGraphView = 39;
+inline constexpr int kNetAxis10ms = 40;
+inline constexpr int kNetAxis100ms = 41;
+inline constexpr int kNetAxis1000ms = 42;
 inline constexpr int kOutputText = 43;
 inline constexpr int kSearchList = 44;
 inline constexpr int kSearchTakeOver = 45;
@@ -47,6 +57,8 @@ inline constexpr int kWebLink = 53;
 inline constexpr int kImageConnected = 28;
 inline constexpr int kImageDisconnected = 29;
 inline constexpr int kImageLogo = 50;
+inline constexpr int kImageNetGraph = 37;
+inline constexpr int kImageNetGraphScratch = 38;
 
 // Menus.
 inline constexpr int kGermanMenu = 1;
