@@ -70,7 +70,16 @@ std::string Tail(const std::filesystem::path& file) {
 }  // namespace
 
 PrivateSmbd::PrivateSmbd(Options options) {
-  if (!Start(options)) Stop();
+  // Another test process may take the chosen port first; smbd then ends at
+  // once and a new port is tried.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (Start(options)) return;
+    Stop();
+    if (!retry_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    root_.clear();
+  }
 }
 
 PrivateSmbd::~PrivateSmbd() {
@@ -80,6 +89,8 @@ PrivateSmbd::~PrivateSmbd() {
 }
 
 bool PrivateSmbd::Start(const Options& options) {
+  retry_ = false;
+  error_.clear();
   if (::geteuid() != 0) {
     error_ = "smbd needs root to serve files here (not running as root)";
     return false;
@@ -191,9 +202,18 @@ bool PrivateSmbd::Start(const Options& options) {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       error_ = "smbd ended at start: " + Tail(log) + Tail(root_ / "smbd.log");
+      retry_ = true;
       return false;
     }
-    if (Accepts(port_)) return true;
+    if (Accepts(port_)) {
+      // Make sure the listener is this smbd and not one that ended on a taken port.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+      pid_ = -1;
+      error_ = "smbd ended after start: " + Tail(root_ / "smbd.log");
+      retry_ = true;
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   error_ = "smbd did not listen within 20 s: " + Tail(root_ / "smbd.log");
@@ -213,8 +233,12 @@ void PrivateSmbd::Stop() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // Helpers that outlived the parent.
+  // Helpers that outlived the parent, until the group is gone.
   ::kill(-pid_, SIGKILL);
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (::kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   pid_ = -1;
 }
 

@@ -44,6 +44,7 @@ class PrivateSmbd {
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
   std::string error_;
+  bool retry_ = false;
 };
 
 // A loopback port with nothing listening on it, held while the object lives.

@@ -22,6 +22,7 @@ using test::ReadFile;
 using test::WriteFile;
 
 enum class Backend { LocalFolder, Smb };
+void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Smb ? "SMB" : "local folder"); }
 
 class ShareFsTest : public ::testing::TestWithParam<Backend> {
  protected:
