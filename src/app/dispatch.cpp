@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "device/connection.h"
+#include "diagnostics/device_search.h"
 #include "diagnostics/network_test.h"
 #include "mail/report_command.h"
 #include "ui/ids.h"
@@ -46,6 +47,7 @@ void OpenRecordFolder(App& app) { OpenShareFolder(app, "\\record\\"); }
 void OpenMusicFolder(App& app) { OpenShareFolder(app, "\\hifidelio music\\"); }
 void ConnectButton(App& app) { ToggleConnection(app); }
 void NetworkTest(App& app) { StartNetworkTest(app); }
+void DeviceSearch(App& app) { StartDeviceSearch(app); }
 
 // The Menu table. Rows whose action is nullptr belong to functions that are
 // not in this build yet; their items do nothing.
@@ -87,7 +89,7 @@ const std::array kMenuTable = {
     MenuRow{401, Runs::Inline, NetworkTest},  // starts its own worker (networkTestThread)
     MenuRow{402, Runs::Inline, nullptr},  // starts its own worker (transferTestThread)
     MenuRow{501, Runs::Inline, ToggleLanguage},
-    MenuRow{502, Runs::Inline, nullptr},
+    MenuRow{502, Runs::Inline, DeviceSearch},
     MenuRow{503, Runs::Inline, nullptr},
     MenuRow{504, Runs::Inline, nullptr},  // the about window, then pending events are dropped
     MenuRow{999, Runs::Inline, SendReport},  // Alt+P: mails the output log

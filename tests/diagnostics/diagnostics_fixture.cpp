@@ -13,8 +13,12 @@ EchoResult ScriptedEcho::Echo(std::uint32_t address, std::string_view payload, i
   std::unique_lock lock(mutex_);
   payloads_.emplace_back(payload);
   if (rule_) {
+    auto rule = rule_;
+    lock.unlock();
+    EchoResult r = rule(address, stop);
+    lock.lock();
     ++served_;
-    return rule_(address);
+    return r;
   }
   ++waiting_;
   changed_.notify_all();
@@ -34,7 +38,7 @@ void ScriptedEcho::Queue(std::vector<EchoResult> results) {
   changed_.notify_all();
 }
 
-void ScriptedEcho::AnswerWith(std::function<EchoResult(std::uint32_t)> rule) {
+void ScriptedEcho::AnswerWith(Rule rule) {
   std::lock_guard lock(mutex_);
   rule_ = std::move(rule);
 }
@@ -98,6 +102,17 @@ bool Eventually(const std::function<bool()>& pred) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return pred();
+}
+
+void Gate::Open() {
+  std::lock_guard lock(mutex_);
+  open_ = true;
+  opened_.notify_all();
+}
+
+bool Gate::Wait(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  return opened_.wait_for(lock, stop, std::chrono::seconds(20), [&] { return open_; });
 }
 
 EchoResult Answer(std::uint32_t ms) { return {true, ms}; }

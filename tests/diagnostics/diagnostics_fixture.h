@@ -25,8 +25,9 @@ class ScriptedEcho final : public EchoProber {
  public:
   EchoResult Echo(std::uint32_t address, std::string_view payload, int timeoutMs, std::stop_token stop) override;
   void Queue(std::vector<EchoResult> results);
-  // Instead of the queue: answer every call at once with this rule.
-  void AnswerWith(std::function<EchoResult(std::uint32_t)> rule);
+  // Instead of the queue: answer every call with this rule (called unlocked).
+  using Rule = std::function<EchoResult(std::uint32_t address, std::stop_token stop)>;
+  void AnswerWith(Rule rule);
   int Served() const;
   int Waiting() const;
   std::vector<std::string> Payloads() const;
@@ -35,7 +36,7 @@ class ScriptedEcho final : public EchoProber {
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<EchoResult> queue_;
-  std::function<EchoResult(std::uint32_t)> rule_;
+  Rule rule_;
   int served_ = 0;
   int waiting_ = 0;
   std::vector<std::string> payloads_;
@@ -58,6 +59,19 @@ struct DiagnosticsHarness {
 
 // Polls until pred holds; false when it did not within a generous bound.
 bool Eventually(const std::function<bool()>& pred);
+
+// A switch that blocked threads wait on, until opened or stopped.
+class Gate {
+ public:
+  void Open();
+  // true when opened, false when stopped or after a generous bound.
+  bool Wait(std::stop_token stop = {});
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any opened_;
+  bool open_ = false;
+};
 
 EchoResult Answer(std::uint32_t ms);
 EchoResult NoAnswer();
