@@ -15,7 +15,11 @@
 #include "platform/secret_store.h"
 #include "platform/tcp.h"
 #include "platform/toolkit_model.h"
+#include "platform/share_fs.h"
 #include "platform/transcript.h"
+#ifdef VELMORA_WITH_SIM
+#include "demo_mode.h"
+#endif
 
 using namespace velmora;
 
@@ -26,22 +30,15 @@ namespace {
   std::_Exit(code);
 }
 
-// The headless tour of the demo: what a first look at the program shows.
-constexpr const char* kDemoTour =
-    "dump window 0\n"
-    "menu 501\n"
-    "dump menu\n"
-    "quit\n";
-
-int RunHeadless(const CommandLine& cl, char* argv0) {
+int RunHeadless(const CommandLine& cl, char* argv0, const char* tourScript) {
   Transcript transcript(stdout);
   ToolkitModel model(&transcript);
 
   std::ifstream file;
   std::istringstream none;
   std::istream* script = &none;
-  std::istringstream tour(kDemoTour);
-  if (cl.demo && !cl.script) {
+  std::istringstream tour(tourScript ? tourScript : "");
+  if (tourScript && !cl.script) {
     script = &tour;
   } else if (cl.script && *cl.script == "-") {
     script = &std::cin;
@@ -65,17 +62,36 @@ int RunHeadless(const CommandLine& cl, char* argv0) {
   auto os = MakeLinuxOsServices(osOptions);
   SecretStore secrets(SecretStore::DefaultKeyFile());
   auto tcp = MakePosixTcpConnector();
+  ShareConfig shareConfig;
+  if (cl.shareDir) shareConfig.localDir = *cl.shareDir;
+  shareConfig.smbPort = cl.smbPort.value_or(0);
+  auto share = MakeShareFs(shareConfig);
 
   App app(model, *os, secrets, &transcript);
   app.config.headless = true;
   app.config.telnetPort = cl.telnetPort;
   app.config.defaultPassword = build::kDefaultTelnetPassword;
   app.tcp = tcp.get();
+  app.share = share.get();
 
   if (StartUp(app)) RunEventLoop(app);
   ShutDown(app);
   return 0;
 }
+
+#ifdef VELMORA_WITH_SIM
+// The demo points the program at the simulator for this run only.
+int RunDemo(const CommandLine& cl, char* argv0) {
+  DemoAppliance demo;
+  CommandLine demoLine = cl;
+  demoLine.programDir = demo.programDir().string();
+  demoLine.shareDir = demo.shareDir().string();
+  demoLine.telnetPort = demo.telnetPort();
+  // The device search of the demo stays on the loopback network.
+  if (!demoLine.localAddresses) demoLine.localAddresses = std::vector<std::string>{"127.0.0.1"};
+  return RunHeadless(demoLine, argv0, DemoAppliance::Tour());
+}
+#endif
 
 }  // namespace
 
@@ -94,7 +110,15 @@ int main(int argc, char** argv) {
     std::printf("Velmora %s\n", build::kVersion);
     return 0;
   }
-  if (cl->headless || cl->demo) EndProcess(RunHeadless(*cl, argv[0]));
+  if (cl->demo) {
+#ifdef VELMORA_WITH_SIM
+    EndProcess(RunDemo(*cl, argv[0]));
+#else
+    std::fprintf(stderr, "velmora: this build has no appliance simulator for --demo\n");
+    return 2;
+#endif
+  }
+  if (cl->headless) EndProcess(RunHeadless(*cl, argv[0], nullptr));
   std::fprintf(stderr, "velmora: no X display could be opened; run with --headless --script FILE\n");
   return 2;
 }
