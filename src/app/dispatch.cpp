@@ -9,6 +9,7 @@
 #include "device/connection.h"
 #include "diagnostics/device_search.h"
 #include "diagnostics/network_test.h"
+#include "diagnostics/transfer_test.h"
 #include "mail/report_command.h"
 #include "ui/ids.h"
 #include "ui/main_window.h"
@@ -48,6 +49,8 @@ void OpenMusicFolder(App& app) { OpenShareFolder(app, "\\hifidelio music\\"); }
 void ConnectButton(App& app) { ToggleConnection(app); }
 void NetworkTest(App& app) { StartNetworkTest(app); }
 void DeviceSearch(App& app) { StartDeviceSearch(app); }
+void TransferTest(App& app) { StartTransferTest(app); }
+void CloseTransfer(App& app) { CloseTransferTest(app); }
 
 // The Menu table. Rows whose action is nullptr belong to functions that are
 // not in this build yet; their items do nothing.
@@ -87,7 +90,7 @@ const std::array kMenuTable = {
     MenuRow{351, Runs::Inline, nullptr},
     MenuRow{361, Runs::Inline, nullptr},
     MenuRow{401, Runs::Inline, NetworkTest},  // starts its own worker (networkTestThread)
-    MenuRow{402, Runs::Inline, nullptr},  // starts its own worker (transferTestThread)
+    MenuRow{402, Runs::Inline, TransferTest},  // starts its own worker (transferTestThread)
     MenuRow{501, Runs::Inline, ToggleLanguage},
     MenuRow{502, Runs::Inline, DeviceSearch},
     MenuRow{503, Runs::Inline, nullptr},
@@ -111,16 +114,6 @@ void CloseOutputWindow(App& app) {
   app.state.stopRequest = true;
 }
 
-void CloseTransferTest(App& app) {
-  app.state.transferTestThread.Stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  if (app.share) {
-    app.share->Delete((app.os.ProgramDirectory() / "Test1.dat").string());
-    app.share->Delete("\\\\" + app.state.deviceIp.get() + "\\import\\Test1.dat");
-  }
-  app.ui.CloseWindow(ids::kTransferWindow);
-}
-
 template <int kWindow>
 void JustClose(App& app) {
   app.ui.CloseWindow(kWindow);
@@ -132,7 +125,7 @@ const std::array kCloseTable = {
     CloseRow{ids::kOutputWindow, CloseOutputWindow},
     CloseRow{ids::kSearchWindow, JustClose<ids::kSearchWindow>},
     CloseRow{ids::kGenreWindow, JustClose<ids::kGenreWindow>},
-    CloseRow{ids::kTransferWindow, CloseTransferTest},
+    CloseRow{ids::kTransferWindow, CloseTransfer},
     CloseRow{ids::kAboutWindow, JustClose<ids::kAboutWindow>},
 };
 
