@@ -125,6 +125,7 @@ bool ToolkitModel::HasGadget(int gadget) const {
 void ToolkitModel::SetText(int gadget, std::string_view text) {
   Change(gadget, [&](GadgetState& g) {
     g.text = std::string(text);
+    ++g.textResets;
     if (g.spec.kind == GadgetKind::TextArea) g.runs.assign(1, {0, g.currentColour});
   });
 }

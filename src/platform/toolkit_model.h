@@ -35,6 +35,7 @@ struct GadgetState {
   std::vector<std::vector<std::string>> rows;  // List
   int selected = -1;
   bool scrollToEnd = false;
+  std::uint64_t textResets = 0;  // bumped when the text is replaced, not appended
   std::uint64_t revision = 0;  // bumped on every change
 };
 
