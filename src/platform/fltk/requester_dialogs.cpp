@@ -80,7 +80,7 @@ RequesterAnswer RunDialog(const RequesterRequest& request) {
   win.show();
   if (field) {
     field->take_focus();
-    field->position(field->size(), 0);
+    field->position(field->size());
   }
   while (!result.done && win.shown()) Fl::wait();
 
