@@ -11,6 +11,7 @@
 #include "diagnostics/transfer_test.h"
 #include "diagnostics_fixture.h"
 #include "platform/share_local.h"
+#include "support/run_program.h"
 #include "ui/ids.h"
 
 namespace velmora::test {
@@ -156,6 +157,23 @@ TEST(TransferTestRun, RestartWhileRunningStartsOverAndCloseDuringAPauseIsPrompt)
   Dispatch(t.app, {EventKind::Close, ids::kTransferWindow});  // returns although the pause is long
   EXPECT_FALSE(t.app.state.transferTestThread.Running());
   EXPECT_TRUE(t.Leftovers().empty());
+}
+
+// Through the program with a local folder as the share: one real pass with
+// its one-second pauses, then the close.
+TEST(TransferTestProgram, OnePassThroughAShareFolderAndACleanClose) {
+  TempDir dir, share;
+  WriteFile(dir / "Velmora.ini", "[Startwerte]\r\nIP Adresse = 127.0.0.1\r\nSprache = English\r\n");
+  auto run = RunHeadless(dir.path(),
+                         "menu 402\nwait-text 30 Durchlauf: 1 | Gut: 1 15000\ndump window 5\nclose 5\nquit\n",
+                         {"--share-dir", share.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.Records("window: close 5").size(), 1u);
+  std::vector<std::string> left;
+  for (const auto& d : {dir.path(), share.path()})
+    for (const auto& e : fs::directory_iterator(d))
+      if (e.path().filename().string().starts_with("Test")) left.push_back(e.path().string());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace
