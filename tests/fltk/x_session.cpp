@@ -14,6 +14,7 @@
 // Xlib last: its macros clash with the Toolkit's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace velmora::test {
 namespace {
@@ -86,6 +87,14 @@ bool ProgramInstalled(const std::string& name) {
 bool RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
   const int pid = Spawn(argv);
   return pid > 0 && WaitChild(pid, timeoutMs);
+}
+
+int StartProgram(const std::vector<std::string>& argv) { return Spawn(argv); }
+
+void StopProgram(int pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  WaitChild(pid, 1000);
 }
 
 XSession::XSession() {
@@ -161,6 +170,34 @@ WindowRect XSession::FindWindow(const std::string& title) const {
       rect.w = a.width;
       rect.h = a.height;
     }
+  }
+  XCloseDisplay(d);
+  return rect;
+}
+
+WindowRect XSession::WaitPainted(const std::string& title, int timeoutMs) const {
+  WindowRect rect;
+  Display* d = XOpenDisplay(display_.c_str());
+  if (!d) return rect;
+  const Window root = DefaultRootWindow(d);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Window w = FindByTitle(d, root, title)) {
+      XWindowAttributes a;
+      Window child;
+      int x = 0, y = 0;
+      if (XGetWindowAttributes(d, w, &a) && XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) {
+        if (XImage* img = XGetImage(d, root, x + a.width / 2, y + a.height / 2, 1, 1, AllPlanes, ZPixmap)) {
+          const unsigned long pixel = XGetPixel(img, 0, 0);
+          XDestroyImage(img);
+          if (pixel != 0) {
+            rect = {true, x, y, a.width, a.height};
+            break;
+          }
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   XCloseDisplay(d);
   return rect;

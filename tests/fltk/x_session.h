@@ -31,6 +31,9 @@ class XSession {
   bool Xdotool(const std::vector<std::string>& args) const;
   // Screen rectangle of the mapped top-level window with this title.
   WindowRect FindWindow(const std::string& title) const;
+  // Waits (polling every millisecond) until a window with this title is
+  // mapped and its centre shows more than the black root; for timing starts.
+  WindowRect WaitPainted(const std::string& title, int timeoutMs) const;
   // What a window manager sends when the close box is used.
   bool RequestClose(const std::string& title) const;
 
@@ -42,6 +45,10 @@ class XSession {
 
 // Runs a program without a shell, for at most `timeoutMs`.
 bool RunProgram(const std::vector<std::string>& argv, int timeoutMs);
+// Starts a program without a shell (its pid), and ends it (SIGTERM, then
+// SIGKILL after a second).
+int StartProgram(const std::vector<std::string>& argv);
+void StopProgram(int pid);
 bool ProgramInstalled(const std::string& name);
 
 // Pixel helpers on screenshots.

@@ -29,9 +29,7 @@ void AppendLatin1(std::string& out, unsigned char c) {
   out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
 }
 
-std::string Convert(std::string_view text, bool dropCr) {
-  std::string out;
-  out.reserve(text.size());
+void ConvertInto(std::string& out, std::string_view text, bool dropCr) {
   size_t i = 0;
   while (i < text.size()) {
     // Fast path over plain ASCII.
@@ -49,6 +47,12 @@ std::string Convert(std::string_view text, bool dropCr) {
       ++i;
     }
   }
+}
+
+std::string Convert(std::string_view text, bool dropCr) {
+  std::string out;
+  out.reserve(text.size());
+  ConvertInto(out, text, dropCr);
   return out;
 }
 
@@ -56,5 +60,6 @@ std::string Convert(std::string_view text, bool dropCr) {
 
 std::string RepairUtf8(std::string_view text) { return Convert(text, false); }
 std::string ForDisplay(std::string_view text) { return Convert(text, true); }
+void AppendForDisplay(std::string& out, std::string_view text) { ConvertInto(out, text, true); }
 
 }  // namespace velmora::fltk

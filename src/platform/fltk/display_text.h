@@ -12,5 +12,7 @@ std::string RepairUtf8(std::string_view text);
 
 // RepairUtf8 without the carriage returns of CR LF line ends.
 std::string ForDisplay(std::string_view text);
+// ForDisplay appended to `out`, without a string of its own.
+void AppendForDisplay(std::string& out, std::string_view text);
 
 }  // namespace velmora::fltk

@@ -99,6 +99,9 @@ std::unique_ptr<GadgetView> MakeIpv4FieldView(const GadgetSpec& s, int yOffset, 
     }
   }
   for (int i = 0; i < 3; ++i) boxes[i]->next = boxes[i + 1];
+  if (s.flags & kReadOnly) {
+    for (auto* b : boxes) b->readonly(1);
+  }
   group->end();
   return std::make_unique<Ipv4FieldView>(group, boxes, s.id, events);
 }

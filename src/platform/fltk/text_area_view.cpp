@@ -91,11 +91,11 @@ class TextAreaView : public GadgetView {
       while (run < runs.size() && runs[run].offset <= abs) colour = runs[run++].colour;
       const size_t next = run < runs.size() ? runs[run].offset - abs : g.text.size() - pos;
       const size_t len = std::min(next, g.text.size() - pos);
-      std::string piece = ForDisplay(std::string_view(g.text).substr(pos, len));
+      const size_t before = text.size();
+      AppendForDisplay(text, std::string_view(g.text).substr(pos, len));
       const char style = StyleFor(colour);
       if (style != 'A' && !styled_) StartStyles();
-      text += piece;
-      if (styled_) styles.append(piece.size(), style);
+      if (styled_) styles.append(text.size() - before, style);
       pos += len;
     }
     if (styled_ && styles.size() < text.size()) styles.insert(0, text.size() - styles.size(), 'A');
