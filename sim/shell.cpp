@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -313,8 +314,13 @@ std::string Shell::ExpandVariables(std::string_view text) {
         out += text[i];
         continue;
       }
-      auto it = vars_.find(std::string(text.substr(i + 2, end - i - 2)));
-      if (it != vars_.end()) out += it->second;
+      std::string name(text.substr(i + 2, end - i - 2));
+      if (!name.empty() && std::all_of(name.begin(), name.end(), [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
+        std::size_t n = std::stoul(name.substr(0, 6));
+        if (n < args_.size()) out += args_[n];
+      } else if (auto it = vars_.find(name); it != vars_.end()) {
+        out += it->second;
+      }
       i = end;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       std::size_t end = i + 1;

@@ -29,6 +29,7 @@ void Decoder::Feed(std::string_view bytes, std::string* typed) {
           state_ = State::Option;
         } else if (b == kSb) {
           state_ = State::Sub;
+          subLength_ = 0;
         } else {
           if (b == kIp) typed->push_back(kInterrupt);
           state_ = State::Data;
@@ -39,7 +40,9 @@ void Decoder::Feed(std::string_view bytes, std::string* typed) {
         onOption_(command_, b);
         break;
       case State::Sub:
+        // A subnegotiation that never ends is given up, so the line is not lost for good.
         if (b == kIac) state_ = State::SubIac;
+        else if (++subLength_ > kMaxSubnegotiation) state_ = State::Data;
         break;
       case State::SubIac:
         state_ = b == kSe ? State::Data : State::Sub;

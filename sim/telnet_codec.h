@@ -27,6 +27,8 @@ class Decoder {
   OptionFn onOption_;
   State state_ = State::Data;
   std::uint8_t command_ = 0;
+  std::size_t subLength_ = 0;
+  static constexpr std::size_t kMaxSubnegotiation = 512;
 };
 
 // Shell text to wire bytes: LF becomes CR LF (as a terminal does), IAC is
