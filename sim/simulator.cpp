@@ -196,10 +196,11 @@ class Simulator::Impl : public ConnectionHost {
   // The appliance goes down: every connection ends, nothing is accepted
   // until the refusal time has passed.
   void PowerCycle() {
-    for (auto& r : running_) r.connection->Shutdown();
+    // Refusing first, so that whoever sees the connection end finds the port closed.
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     refusing_ = true;
+    for (auto& r : running_) r.connection->Shutdown();
     std::lock_guard lock(mutex_);
     powerDownAt_.reset();
     reopenAt_ = Clock::now() + std::chrono::milliseconds(appliance_.options().rebootRefuseMs);

@@ -91,7 +91,7 @@ bool Client::WaitClosed(int timeoutMs) {
   return closed_;
 }
 
-bool Client::Login(const std::string& user, const std::string& password) {
+bool Client::Login(const std::string& user, const std::string& password, int promptTimeoutMs) {
   ReadUntil(kClassicRound1);
   Send(kReply1);
   ReadUntil(kClassicRound2);
@@ -101,7 +101,7 @@ bool Client::Login(const std::string& user, const std::string& password) {
   ReadUntil("Password:");
   Send(password + "\n");
   std::string text;
-  long end = NowMs() + 3000;
+  long end = NowMs() + promptTimeoutMs;
   while (!closed_ && NowMs() < end && text.find("Login incorrect") == std::string::npos) {
     text += Chunk(static_cast<int>(end - NowMs()));
     if (text.find("~# ") != std::string::npos) return true;

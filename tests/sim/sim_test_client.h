@@ -39,7 +39,7 @@ class Client {
 
   // Negotiation rows, user name and password, then the first prompt.
   // Returns false when the prompt did not come.
-  bool Login(const std::string& user, const std::string& password);
+  bool Login(const std::string& user, const std::string& password, int promptTimeoutMs = 3000);
   // Sends line + "\n" and returns the output between echo and prompt, with CR LF as LF.
   std::string Run(const std::string& line, int timeoutMs = 5000);
 
