@@ -230,9 +230,16 @@ bool Connection::ReadLine(std::string* line, bool* interrupted) {
         }
       }
       typed_.erase(0, end + 1);
+      if (overlong_) {
+        overlong_ = false;
+        line->clear();  // the end of an over-long line: the shell sees an empty line
+      }
       return true;
     }
-    if (typed_.size() > kMaxLine) typed_.clear();  // an endless line is dropped, not stored
+    if (typed_.size() > kMaxLine) {
+      typed_.clear();  // an endless line is dropped up to its end, not stored
+      overlong_ = true;
+    }
     if (!Pump(-1)) return false;
   }
 }

@@ -75,6 +75,7 @@ class Connection : public Terminal {
   bool poweredDown_ = false;
   bool loggedOut_ = false;
   bool modern_ = false;
+  bool overlong_ = false;  // dropping the rest of a line longer than the limit
 };
 
 }  // namespace velmora::sim

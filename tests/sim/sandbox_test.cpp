@@ -81,7 +81,9 @@ TEST(SimSandbox, HostileInputDoesNotBringItDown) {
   std::string garbage("\xFF\xFA\x18\x01\xFF\xFF\x00\x00\r\0\xFF\xF4\xFF\xFB", 15);
   for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 7919) % 256);
   c->Send(garbage + "\n" + std::string(200000, 'x') + "\n");
-  c->ReadFor(200);
+  c->Send("echo sync\n");
+  std::string answer = c->ReadUntil("sync\r\nHifidelio:~# ", 10000);
+  EXPECT_EQ(answer.find("xxxxxxxx"), std::string::npos) << "an over-long line is dropped";
   EXPECT_EQ(c->Run("echo alive"), "alive\n");
   std::string nested = "bash -c '";
   for (int i = 0; i < 200; ++i) nested += "if true; then ";
