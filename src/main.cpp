@@ -11,6 +11,9 @@
 #include "app/dispatch.h"
 #include "build_config.h"
 #include "platform/headless/script_frontend.h"
+#ifdef VELMORA_WITH_FLTK
+#include "platform/fltk/fltk_frontend.h"
+#endif
 #include "platform/os_services.h"
 #include "platform/secret_store.h"
 #include "platform/tcp.h"
@@ -30,8 +33,19 @@ namespace {
   std::_Exit(code);
 }
 
-int RunHeadless(const CommandLine& cl, char* argv0, const char* tourScript) {
-  Transcript transcript(stdout);
+bool WantWindow(const CommandLine& cl) {
+#ifdef VELMORA_WITH_FLTK
+  return !cl.headless && DisplayAvailable();
+#else
+  (void)cl;
+  return false;
+#endif
+}
+
+// Runs the program with windows (gui) or headless with a script; tourScript is
+// the demo's script when none was given.
+int RunProgram(const CommandLine& cl, char* argv0, const char* tourScript, bool gui) {
+  Transcript transcript(gui ? nullptr : stdout);
   ToolkitModel model(&transcript);
 
   std::ifstream file;
@@ -50,11 +64,15 @@ int RunHeadless(const CommandLine& cl, char* argv0, const char* tourScript) {
     }
     script = &file;
   }
-  ScriptFrontend frontend(model, transcript, *script, Event{EventKind::Menu, 104});
-  model.SetFrontend(&frontend);
+  std::unique_ptr<ToolkitFrontend> frontend;
+#ifdef VELMORA_WITH_FLTK
+  if (gui) frontend = std::make_unique<FltkFrontend>(model);
+#endif
+  if (!frontend) frontend = std::make_unique<ScriptFrontend>(model, transcript, *script, Event{EventKind::Menu, 104});
+  model.SetFrontend(frontend.get());
 
   LinuxOsOptions osOptions;
-  osOptions.headless = true;
+  osOptions.headless = !gui;
   osOptions.transcript = &transcript;
   osOptions.executablePath = argv0;
   if (cl.programDir) osOptions.programDir = *cl.programDir;
@@ -68,7 +86,7 @@ int RunHeadless(const CommandLine& cl, char* argv0, const char* tourScript) {
   auto share = MakeShareFs(shareConfig);
 
   App app(model, *os, secrets, &transcript);
-  app.config.headless = true;
+  app.config.headless = !gui;
   app.config.telnetPort = cl.telnetPort;
   app.config.defaultPassword = build::kDefaultTelnetPassword;
   app.tcp = tcp.get();
@@ -76,6 +94,7 @@ int RunHeadless(const CommandLine& cl, char* argv0, const char* tourScript) {
 
   if (StartUp(app)) RunEventLoop(app);
   ShutDown(app);
+  model.SetFrontend(nullptr);
   return 0;
 }
 
@@ -89,7 +108,7 @@ int RunDemo(const CommandLine& cl, char* argv0) {
   demoLine.telnetPort = demo.telnetPort();
   // The device search of the demo stays on the loopback network.
   if (!demoLine.localAddresses) demoLine.localAddresses = std::vector<std::string>{"127.0.0.1"};
-  return RunHeadless(demoLine, argv0, DemoAppliance::Tour());
+  return RunProgram(demoLine, argv0, DemoAppliance::Tour(), WantWindow(cl));
 }
 #endif
 
@@ -118,7 +137,8 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
-  if (cl->headless) EndProcess(RunHeadless(*cl, argv[0], nullptr));
-  std::fprintf(stderr, "velmora: no X display could be opened; run with --headless --script FILE\n");
+  if (cl->headless) EndProcess(RunProgram(*cl, argv[0], nullptr, false));
+  if (WantWindow(*cl)) EndProcess(RunProgram(*cl, argv[0], nullptr, true));
+  std::fprintf(stderr, "velmora: no X display could be opened; use --headless --script FILE or --demo\n");
   return 2;
 }
