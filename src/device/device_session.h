@@ -23,6 +23,9 @@ struct DeviceSession {
   SharedText softwareVersion;
   SharedText lanMac;
   SharedText wlanMac;
+  // Set when the connection was found dead inside a busy bracket, so that
+  // the bracket ends in the disconnected state.
+  std::atomic<bool> lost{false};
 
   std::shared_ptr<TcpConnection> Connection() {
     std::lock_guard lock(connectionMutex);

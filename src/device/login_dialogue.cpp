@@ -21,11 +21,15 @@ std::string LoginLine(std::string_view value) {
 
 bool Contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 
+std::string_view LastLine(std::string_view text) {
+  size_t lastBreak = text.find_last_of("\r\n");
+  return lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
+}
+
 }  // namespace
 
 std::string PromptMarkerFrom(std::string_view text) {
-  size_t lastBreak = text.find_last_of("\r\n");
-  std::string_view line = lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
+  std::string_view line = LastLine(text);
   return std::string(line.substr(0, line.size() > 3 ? line.size() - 3 : 0));
 }
 
@@ -48,11 +52,13 @@ LoginTurn PlanLoginTurn(const LoginState& state, std::string_view raw, std::stri
 
   const std::string_view text = chunk.text;
   const std::string& marker = state.promptMarker;
-  if (Contains(text, "login:")) {
+  // The login prompts count only as the chunk's last line: a banner such as
+  // "Last login: ..." before the shell prompt is no request for the name.
+  if (Contains(LastLine(text), "login:")) {
     turn.row = 3;
     turn.status = 20;
     turn.reply = LoginLine(userName);
-  } else if (Contains(text, "Password:")) {
+  } else if (Contains(LastLine(text), "Password:")) {
     turn.row = 4;
     turn.status = 21;
     turn.reply = LoginLine(password);

@@ -105,6 +105,8 @@ TEST(LoginDialogue, RowsInOrder) {
       {"lone requests then login", {}, "\xFF\xFD\x06\xFF\xFD\x00login: "s, 3, "\xFF\xFC\x06\xFF\xFC\x00"s, "root\n", 20,
        {}},
       {"password", {}, "Password: ", 4, "", "secret\n", 21, {}},
+      {"login banner is no prompt", {}, "\nLast login: Mon\n\nhost:~# ", 5, "", "more /VERSION\n", 0, {"host:", 1}},
+      {"repeated login prompt", {"", 0}, "\r\nLogin incorrect\r\nhifidelio login: ", 3, "", "root\n", 20, {}},
       {"first prompt", {}, "hifidelio:~# ", 5, "", "more /VERSION\n", 0, {"hifidelio:", 1}},
       {"banner before prompt", {}, "Welcome\r\n\r\nhifidelio:~# ", 5, "", "more /VERSION\n", 0, {"hifidelio:", 1}},
       {"CR NUL before prompt", {}, "\r\0hifidelio:~# "s, 5, "", "more /VERSION\n", 0, {"hifidelio:", 1}},
