@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/dispatch.h"
 #include "build_config.h"
+#include "platform/echo_probe.h"
 #include "platform/headless/script_frontend.h"
 #ifdef VELMORA_WITH_FLTK
 #include "platform/fltk/fltk_frontend.h"
@@ -84,6 +85,7 @@ int RunProgram(const CommandLine& cl, char* argv0, const char* tourScript, bool 
   if (cl.shareDir) shareConfig.localDir = *cl.shareDir;
   shareConfig.smbPort = cl.smbPort.value_or(0);
   auto share = MakeShareFs(shareConfig);
+  auto echo = MakeLinuxEchoProber();
 
   App app(model, *os, secrets, &transcript);
   app.config.headless = !gui;
@@ -91,6 +93,7 @@ int RunProgram(const CommandLine& cl, char* argv0, const char* tourScript, bool 
   app.config.defaultPassword = build::kDefaultTelnetPassword;
   app.tcp = tcp.get();
   app.share = share.get();
+  app.echo = echo.get();
 
   if (StartUp(app)) RunEventLoop(app);
   ShutDown(app);

@@ -11,6 +11,7 @@
 #include "diagnostics/network_test.h"
 #include "diagnostics/transfer_test.h"
 #include "mail/report_command.h"
+#include "device/device_commands.h"
 #include "ui/ids.h"
 #include "ui/main_window.h"
 #include "ui/os_name.h"
@@ -62,18 +63,18 @@ const std::array kMenuTable = {
     MenuRow{191, Runs::Inline, OpenImportFolder},
     MenuRow{192, Runs::Inline, OpenRecordFolder},
     MenuRow{193, Runs::Inline, OpenMusicFolder},
-    MenuRow{201, Runs::Worker, nullptr},
-    MenuRow{202, Runs::Worker, nullptr},
-    MenuRow{203, Runs::Worker, nullptr},
-    MenuRow{204, Runs::Worker, nullptr},
-    MenuRow{205, Runs::Worker, nullptr},
-    MenuRow{206, Runs::Worker, nullptr},
-    MenuRow{211, Runs::Worker, nullptr},
-    MenuRow{212, Runs::Worker, nullptr},
-    MenuRow{213, Runs::Worker, nullptr},
-    MenuRow{214, Runs::Worker, nullptr},
-    MenuRow{215, Runs::Inline, nullptr},  // starts its own worker (workerThread)
-    MenuRow{221, Runs::Inline, nullptr},
+    MenuRow{201, Runs::Worker, RunCatalogueEntryFor<201>},
+    MenuRow{202, Runs::Worker, RunCatalogueEntryFor<202>},
+    MenuRow{203, Runs::Worker, RunCatalogueEntryFor<203>},
+    MenuRow{204, Runs::Worker, RunCatalogueEntryFor<204>},
+    MenuRow{205, Runs::Worker, RunCatalogueEntryFor<205>},
+    MenuRow{206, Runs::Worker, RunCatalogueEntryFor<206>},
+    MenuRow{211, Runs::Worker, RunCatalogueEntryFor<211>},
+    MenuRow{212, Runs::Worker, RunCatalogueEntryFor<212>},
+    MenuRow{213, Runs::Worker, RunCatalogueEntryFor<213>},
+    MenuRow{214, Runs::Worker, RunCatalogueEntryFor<214>},
+    MenuRow{215, Runs::Inline, StartLiveMode},  // starts its own worker (workerThread)
+    MenuRow{221, Runs::Inline, RunCatalogueEntryFor<221>},
     MenuRow{231, Runs::Inline, nullptr},
     MenuRow{232, Runs::Inline, nullptr},
     MenuRow{301, Runs::Inline, nullptr},
@@ -84,11 +85,11 @@ const std::array kMenuTable = {
     MenuRow{312, Runs::Worker, nullptr},
     MenuRow{331, Runs::Inline, nullptr},  // starts its own worker
     MenuRow{341, Runs::Inline, nullptr},
-    MenuRow{342, Runs::Inline, nullptr},
-    MenuRow{343, Runs::Inline, nullptr},
+    MenuRow{342, Runs::Inline, RunCatalogueEntryFor<342>},
+    MenuRow{343, Runs::Inline, RunCatalogueEntryFor<343>},
     MenuRow{344, Runs::Inline, nullptr},
-    MenuRow{351, Runs::Inline, nullptr},
-    MenuRow{361, Runs::Inline, nullptr},
+    MenuRow{351, Runs::Inline, RunCatalogueEntryFor<351>},
+    MenuRow{361, Runs::Inline, RunCatalogueEntryFor<361>},
     MenuRow{401, Runs::Inline, NetworkTest},  // starts its own worker (networkTestThread)
     MenuRow{402, Runs::Inline, TransferTest},  // starts its own worker (transferTestThread)
     MenuRow{501, Runs::Inline, ToggleLanguage},

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <stop_token>
 #include <string_view>
 
@@ -20,6 +22,13 @@ class EchoProber {
   // stop request ends the wait early with no answer.
   virtual EchoResult Echo(std::uint32_t address, std::string_view payload, int timeoutMs,
                           std::stop_token stop = {}) = 0;
+  // Once per prober, after an echo failed because the system permits no ICMP
+  // socket: a line saying how to allow it. Empty otherwise.
+  virtual std::string TakeUnavailableNotice(bool /*german*/) { return {}; }
 };
+
+// Linux: a datagram ICMP socket where net.ipv4.ping_group_range allows it,
+// a raw socket otherwise.
+std::unique_ptr<EchoProber> MakeLinuxEchoProber();
 
 }  // namespace velmora
