@@ -27,4 +27,24 @@ if(NOT _old_len EQUAL 19 OR NOT _new_len EQUAL 18)
   message(FATAL_ERROR "VELMORA_PIZARRO_OLD_HOST must have 19 characters and VELMORA_PIZARRO_NEW_HOST 18")
 endif()
 
+# Web-radio CGI program (shoutduck.cgi) and genre list: the directory's host,
+# the member-station suffix it appends to station names, and the device key.
+# The key is a placeholder: set your own with -D; the DEV_ID editor changes it
+# on the appliance.
+set(VELMORA_SHOUTDUCK_HOST "newyp.example.tv" CACHE STRING "Web-radio directory host (genre-list endpoint)")
+set(VELMORA_SHOUTDUCK_SUFFIX " - a newyp.example.tv member station" CACHE STRING "Member-station suffix removed from station names")
+set(VELMORA_SHOUTDUCK_DEV_ID "0000000000000000" CACHE STRING "DEV_ID key in shoutduck.cgi: 16 letters and digits")
+
+# They end up inside a Perl program and an XML attribute: keep them plain.
+if(NOT VELMORA_SHOUTDUCK_HOST MATCHES "^[A-Za-z0-9.-]+(:[0-9]+)?$")
+  message(FATAL_ERROR "VELMORA_SHOUTDUCK_HOST must be a plain host name (letters, digits, dots, dashes, optional :port)")
+endif()
+if(NOT VELMORA_SHOUTDUCK_SUFFIX MATCHES "^ - a [A-Za-z0-9. -]+ member station$")
+  message(FATAL_ERROR "VELMORA_SHOUTDUCK_SUFFIX must read \" - a <domain> member station\"")
+endif()
+string(LENGTH "${VELMORA_SHOUTDUCK_DEV_ID}" _dev_id_len)
+if(NOT _dev_id_len EQUAL 16 OR NOT VELMORA_SHOUTDUCK_DEV_ID MATCHES "^[A-Za-z0-9]+$")
+  message(FATAL_ERROR "VELMORA_SHOUTDUCK_DEV_ID must be 16 letters and digits")
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)

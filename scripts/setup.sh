@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-apps fonts-dejavu-core
   samba smbclient python3 python3-aiosmtpd
-  iproute2 xdg-utils
+  iproute2 xdg-utils groff
 )
 
 missing=()
