@@ -13,9 +13,12 @@
 #include "mail/report_command.h"
 #include "device/device_commands.h"
 #include "ui/ids.h"
+#include "ui/about_window.h"
 #include "ui/main_window.h"
+#include "ui/manual.h"
 #include "ui/os_name.h"
 #include "ui/output_window.h"
+#include "ui/payload_images.h"
 
 namespace velmora {
 namespace {
@@ -52,6 +55,10 @@ void NetworkTest(App& app) { StartNetworkTest(app); }
 void DeviceSearch(App& app) { StartDeviceSearch(app); }
 void TransferTest(App& app) { StartTransferTest(app); }
 void CloseTransfer(App& app) { CloseTransferTest(app); }
+void ShowAboutWindow(App& app) {
+  OpenAboutWindow(app);
+  app.ui.DropPendingEvents();
+}
 
 // The Menu table. Rows whose action is nullptr belong to functions that are
 // not in this build yet; their items do nothing.
@@ -94,8 +101,8 @@ const std::array kMenuTable = {
     MenuRow{402, Runs::Inline, TransferTest},  // starts its own worker (transferTestThread)
     MenuRow{501, Runs::Inline, ToggleLanguage},
     MenuRow{502, Runs::Inline, DeviceSearch},
-    MenuRow{503, Runs::Inline, nullptr},
-    MenuRow{504, Runs::Inline, nullptr},  // the about window, then pending events are dropped
+    MenuRow{503, Runs::Inline, OpenManual},
+    MenuRow{504, Runs::Inline, ShowAboutWindow},
     MenuRow{999, Runs::Inline, SendReport},  // Alt+P: mails the output log
 };
 
@@ -105,8 +112,8 @@ const std::array kGadgetTable = {
     GadgetRow{ids::kUserField, TrackSettingsFields},
     GadgetRow{ids::kPasswordField, TrackSettingsFields},
     GadgetRow{ids::kSearchTakeOver, TakeOverSelectedDevice},
-    GadgetRow{ids::kContactLink, nullptr},
-    GadgetRow{ids::kWebLink, nullptr},
+    GadgetRow{ids::kContactLink, OpenContactLink},
+    GadgetRow{ids::kWebLink, OpenWebLink},
 };
 
 void CloseOutputWindow(App& app) {
@@ -165,8 +172,9 @@ std::string EncodeUrlPart(std::string_view text) {
 }  // namespace
 
 bool StartUp(App& app) {
-  // The sockets layer needs no initialisation here; the connect button images
-  // are decoded by whoever provides them (image slots 29 and 28).
+  // The sockets layer needs no initialisation here.
+  LoadPayloadImage(app.ui, ids::kImageDisconnected);
+  LoadPayloadImage(app.ui, ids::kImageConnected);
   CreateMainWindow(app);
   if (SettingsOperation(app, "test")) {
     SettingsOperation(app, "read");

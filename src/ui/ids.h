@@ -50,8 +50,11 @@ inline constexpr int kSearchList = 44;
 inline constexpr int kSearchTakeOver = 45;
 inline constexpr int kGenreList = 47;
 inline constexpr int kGenreInstall = 48;
+inline constexpr int kAboutLogo = 51;
 inline constexpr int kContactLink = 52;
 inline constexpr int kWebLink = 53;
+inline constexpr int kAboutText = 54;
+inline constexpr int kAboutStandInNote = 55;
 
 // Image slots.
 inline constexpr int kImageConnected = 28;
