@@ -1,4 +1,5 @@
 // Velmora: command line, headless script driver, demo mode.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "app/dispatch.h"
 #include "build_config.h"
 #include "platform/echo_probe.h"
+#include "payload_manifest.h"
 #include "platform/headless/script_frontend.h"
 #ifdef VELMORA_WITH_FLTK
 #include "platform/fltk/fltk_frontend.h"
@@ -118,6 +120,8 @@ int RunDemo(const CommandLine& cl, char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail the write, not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   auto cl = ParseCommandLine(argc, argv, error);
   if (!cl) {
@@ -130,6 +134,11 @@ int main(int argc, char** argv) {
   }
   if (cl->version) {
     std::printf("Velmora %s\n", build::kVersion);
+    if (build::kPayloadStandIns > 0)
+      std::printf("Stand-ins: this build carries %d stand-in PowerPC programs (%s), not for a real appliance\n",
+                  build::kPayloadStandIns, build::kPayloadStandInNames);
+    else
+      std::printf("Payloads: complete, no stand-ins\n");
     return 0;
   }
   if (cl->demo) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "build_config.h"
+#include "payload_manifest.h"
 #include "platform/png_image.h"
 #include "share/payloads.h"
 #include "support/run_program.h"
@@ -254,6 +255,26 @@ TEST(Manual, MatchesItsSource) {
   auto build = RunCommand({"bash", std::string(VELMORA_SOURCE_DIR) + "/docs/manual/build.sh", (dir / "Help.pdf").string()});
   ASSERT_EQ(build.exitCode, 0) << build.err;
   EXPECT_TRUE(ReadFile(dir / "Help.pdf") == Bytes("Help.pdf")) << "run docs/manual/build.sh and commit payloads/Help.pdf";
+}
+
+TEST(Version, SaysWhetherTheBuildCarriesStandIns) {
+  auto run = RunCommand({VELMORA_BINARY, "--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("Velmora 3.25\n"), std::string::npos);
+  if (build::kPayloadStandIns == 0) {
+    EXPECT_NE(run.out.find("no stand-ins"), std::string::npos) << run.out;
+    return;
+  }
+  EXPECT_NE(run.out.find(std::to_string(build::kPayloadStandIns) + " stand-in PowerPC programs (" +
+                         build::kPayloadStandInNames + ")"),
+            std::string::npos)
+      << run.out;
+  // A stand-in says what it is and fails.
+  TempDir dir;
+  WriteFile(dir / "rsync", FindPayload("rsync")->bytes);
+  auto standIn = RunCommand({"sh", (dir / "rsync").string()});
+  EXPECT_NE(standIn.exitCode, 0);
+  EXPECT_NE(standIn.err.find("stand-in"), std::string::npos);
 }
 
 }  // namespace
