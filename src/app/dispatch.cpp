@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "device/connection.h"
+#include "device/core_dumps.h"
 #include "diagnostics/device_search.h"
 #include "diagnostics/network_test.h"
 #include "diagnostics/transfer_test.h"
@@ -91,10 +92,10 @@ const std::array kMenuTable = {
     MenuRow{311, Runs::Inline, nullptr},
     MenuRow{312, Runs::Worker, nullptr},
     MenuRow{331, Runs::Inline, nullptr},  // starts its own worker
-    MenuRow{341, Runs::Inline, nullptr},
+    MenuRow{341, Runs::Inline, RunCoreDumpEntryFor<341>},
     MenuRow{342, Runs::Inline, RunCatalogueEntryFor<342>},
     MenuRow{343, Runs::Inline, RunCatalogueEntryFor<343>},
-    MenuRow{344, Runs::Inline, nullptr},
+    MenuRow{344, Runs::Inline, RunCoreDumpEntryFor<344>},
     MenuRow{351, Runs::Inline, RunCatalogueEntryFor<351>},
     MenuRow{361, Runs::Inline, RunCatalogueEntryFor<361>},
     MenuRow{401, Runs::Inline, NetworkTest},  // starts its own worker (networkTestThread)
