@@ -151,32 +151,6 @@ TEST_F(FltkFrontendTest, WindowsShowTheirSizeTextColoursAndImages) {
   EXPECT_TRUE(PumpUntil([&] { return !x_->FindWindow("Output ").found; }));
 }
 
-// Text lines of a pulled-down menu, top to bottom: whether each has dark
-// (enabled) text. Bands under 4 pixels are separators, not text.
-std::vector<bool> MenuRowsDark(const Image& shot, const WindowRect& area) {
-  std::vector<bool> rows;
-  int bandStart = -1;
-  bool dark = false;
-  for (int y = area.y; y <= area.y + area.h; ++y) {
-    bool any = false, anyDark = false;
-    for (int x = area.x; x < area.x + area.w && y < area.y + area.h; ++x) {
-      const Rgb c = shot.Pixel(x, y);
-      if (c.r < 150 && c.r == c.g && c.g == c.b) any = true;  // text is grey or black
-      if (test::IsDark(c)) anyDark = true;
-    }
-    if (any && bandStart < 0) {
-      bandStart = y;
-      dark = false;
-    }
-    if (bandStart >= 0) dark = dark || anyDark;
-    if (!any && bandStart >= 0) {
-      if (y - bandStart >= 4) rows.push_back(dark);
-      bandStart = -1;
-    }
-  }
-  return rows;
-}
-
 TEST_F(FltkFrontendTest, GreyedMenuItemStaysGreyAcrossTheLanguageSwitch) {
   OpenMainWindow();
   const WindowRect main = Shown("Velmora  V3.25");
@@ -194,7 +168,7 @@ TEST_F(FltkFrontendTest, GreyedMenuItemStaysGreyAcrossTheLanguageSwitch) {
     });
     ASSERT_FALSE(shot.empty());
     // The popup opens under the title: items 101 and 201, greyed 201.
-    const std::vector<bool> rows = MenuRowsDark(shot, {true, main.x + 8, main.y + kMenuBarHeight + 4, 80, 50});
+    const std::vector<bool> rows = test::MenuRowsDark(shot, {true, main.x + 8, main.y + kMenuBarHeight + 4, 80, 50});
     ASSERT_GE(rows.size(), 2u);
     EXPECT_TRUE(rows[0]);
     EXPECT_FALSE(rows[1]);

@@ -222,6 +222,48 @@ bool XSession::RequestClose(const std::string& title) const {
   return sent;
 }
 
+std::vector<bool> MenuRowsDark(const Image& shot, const WindowRect& area) {
+  std::vector<bool> rows;
+  int bandStart = -1;
+  bool dark = false;
+  for (int y = area.y; y <= area.y + area.h; ++y) {
+    bool any = false, anyDark = false;
+    for (int x = area.x; x < area.x + area.w && y < area.y + area.h; ++x) {
+      const Rgb c = shot.Pixel(x, y);
+      if (c.r < 150 && c.r == c.g && c.g == c.b) any = true;  // text is grey or black
+      if (IsDark(c)) anyDark = true;
+    }
+    if (any && bandStart < 0) {
+      bandStart = y;
+      dark = false;
+    }
+    if (bandStart >= 0) dark = dark || anyDark;
+    if (!any && bandStart >= 0) {
+      if (y - bandStart >= 4) rows.push_back(dark);
+      bandStart = -1;
+    }
+  }
+  return rows;
+}
+
+std::vector<std::pair<int, int>> MenuTitleSpans(const Image& shot, const WindowRect& area) {
+  std::vector<std::pair<int, int>> spans;
+  int gap = 1000;
+  for (int x = area.x; x < area.x + area.w; ++x) {
+    bool dark = false;
+    for (int y = area.y; y < area.y + area.h && !dark; ++y) dark = IsDark(shot.Pixel(x, y));
+    if (dark) {
+      // Letters of one title are a few pixels apart, titles further.
+      if (gap > 8) spans.emplace_back(x, x);
+      spans.back().second = x;
+      gap = 0;
+    } else {
+      ++gap;
+    }
+  }
+  return spans;
+}
+
 bool AnyPixel(const Image& img, const WindowRect& area, bool (*match)(Rgb)) {
   for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, img.height); ++y)
     for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, img.width); ++x)

@@ -56,4 +56,11 @@ bool AnyPixel(const Image& img, const WindowRect& area, bool (*match)(Rgb));
 inline bool IsRed(Rgb c) { return c.r > 180 && c.g < 80 && c.b < 80; }
 inline bool IsDark(Rgb c) { return c.r < 60 && c.g < 60 && c.b < 60; }
 
+// Text lines of a pulled-down menu in `area`, top to bottom: whether each has
+// dark (enabled) text. Bands under 4 pixels are separators, not text.
+std::vector<bool> MenuRowsDark(const Image& shot, const WindowRect& area);
+
+// Left and right ends of the titles of a menu bar whose text row is in `area`.
+std::vector<std::pair<int, int>> MenuTitleSpans(const Image& shot, const WindowRect& area);
+
 }  // namespace velmora::test

@@ -213,6 +213,9 @@ std::unique_ptr<GadgetView> MakeGadgetView(const GadgetSpec& s, int yOffset, Gad
     case GadgetKind::Text: {
       auto* box = new Fl_Box(FL_NO_BOX, s.x, y, s.w, s.h, nullptr);
       Literal(box, s.flags);
+      // DejaVu runs wider than the fonts these sizes were made for: a label
+      // may reach past its box rather than lose letters.
+      box->align(box->align() & ~FL_ALIGN_CLIP);
       return std::make_unique<LabelView>(box);
     }
     case GadgetKind::Frame:
