@@ -234,6 +234,27 @@ TEST_F(FltkFrontendTest, UserInputBecomesModelEvents) {
   EXPECT_TRUE(x_->FindWindow("Output ").found);
 }
 
+TEST_F(FltkFrontendTest, WorkerChangesReachTheWindowsWhileADialogRuns) {
+  model_->OpenWindow({2, 635, 5, 540, 500, "Output ", true});
+  model_->AddGadget(2, {.id = 43, .kind = GadgetKind::TextArea, .x = 10, .y = 10, .w = 520, .h = 480});
+  const WindowRect output = Shown("Output ");
+  ASSERT_TRUE(output.found);
+  const WindowRect text{true, output.x + 14, output.y + 14, 500, 200};
+  // The main thread asks; while its dialog runs its own loop, a worker writes.
+  auto user = std::async(std::launch::async, [&] {
+    WindowRect dialog;
+    for (int i = 0; i < 100 && !(dialog = x_->FindWindow("Frage")).found; ++i) Pause(50);
+    model_->SetTextColour(43, {255, 0, 0});
+    model_->AppendText(43, "vom Worker\n");
+    Pause(500);
+    Image img = x_->Screenshot(ShotPath("dialog_and_worker"));
+    x_->Xdotool({"mousemove", std::to_string(dialog.x + 5), std::to_string(dialog.y + 5), "key", "Return"});
+    return img;
+  });
+  EXPECT_TRUE(model_->Ask({RequesterKind::Message, "Frage", "Warten", "", ""}).accepted);
+  EXPECT_TRUE(test::AnyPixel(user.get(), text, test::IsRed));
+}
+
 struct RequesterCase {
   const char* name;
   RequesterRequest request;
