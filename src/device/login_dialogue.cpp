@@ -39,15 +39,16 @@ LoginTurn PlanLoginTurn(const LoginState& state, std::string_view raw, std::stri
   turn.next = state;
   const TelnetChunk chunk = ReadTelnetChunk(raw);
 
-  // Requests inside a matched sequence belong to that row's fixed reply.
-  auto negotiate = [&](int row, std::string_view asked, std::string_view reply) {
+  // The row's fixed reply, then a refusal of every request it leaves open
+  // (WILL STATUS among them): current daemons wait for every answer.
+  auto negotiate = [&](int row, std::string_view reply) {
     turn.row = row;
     turn.status = row == 1 ? 19 : 0;
-    turn.reply = std::string(reply) + RefuseOptions(chunk.requests, std::string(asked) + std::string(reply));
+    turn.reply = std::string(reply) + RefuseOptions(chunk.requests, reply);
     return turn;
   };
-  if (Contains(raw, kAskDisplayEnviron)) return negotiate(1, kAskDisplayEnviron, kRefuseTerminal);
-  if (Contains(raw, kAskWindowFlow)) return negotiate(2, kAskWindowFlow, kRefuseWindowFlow);
+  if (Contains(raw, kAskDisplayEnviron)) return negotiate(1, kRefuseTerminal);
+  if (Contains(raw, kAskWindowFlow)) return negotiate(2, kRefuseWindowFlow);
   turn.refusals = RefuseOptions(chunk.requests);
 
   const std::string_view text = chunk.text;

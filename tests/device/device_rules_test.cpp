@@ -95,13 +95,13 @@ TEST(LoginDialogue, RowsInOrder) {
     LoginState next;
   } cases[] = {
       {"classic row 1", {}, kRow1, 1, "", kRow1Reply, 19, {}},
-      {"classic row 2", {}, kRow2, 2, "", kRow2Reply, 0, {}},
+      {"classic row 2", {}, kRow2, 2, "", kRow2Reply + "\xFF\xFE\x05", 0, {}},
       // Row 2 does not act on this chunk, so its requests are refused with row 1.
       {"both rows in one chunk: row 1", {}, kRow1 + kRow2, 1, "", kRow1Reply + "\xFF\xFC\x1F\xFF\xFE\x05\xFF\xFC\x21",
        19, {}},
       {"modern extras refused with row 1", {}, kRow1 + "\xFF\xFB\x25\xFF\xFB\x26\xFF\xFD\x24", 1, "",
        kRow1Reply + "\xFF\xFE\x25\xFF\xFE\x26\xFF\xFC\x24", 19, {}},
-      {"negotiation with login: only negotiation", {}, kRow2 + "login: ", 2, "", kRow2Reply, 0, {}},
+      {"negotiation with login: only negotiation", {}, kRow2 + "login: ", 2, "", kRow2Reply + "\xFF\xFE\x05", 0, {}},
       {"lone requests then login", {}, "\xFF\xFD\x06\xFF\xFD\x00login: "s, 3, "\xFF\xFC\x06\xFF\xFC\x00"s, "root\n", 20,
        {}},
       {"password", {}, "Password: ", 4, "", "secret\n", 21, {}},

@@ -26,7 +26,7 @@ TEST_F(LoginTest, ClassicLoginSendsExactBytesAndFillsTheFields) {
 
   EXPECT_EQ(peer.Received(),
             "\xFF\xFC\x18\xFF\xFC\x20\xFF\xFC\x23\xFF\xFC\x27"
-            "\xFF\xFC\x01\xFF\xFC\x1F\xFF\xFC\x21"
+            "\xFF\xFC\x01\xFF\xFC\x1F\xFF\xFC\x21\xFF\xFE\x05"
             "root\npw\nmore /VERSION\nifconfig\ncd /audio/import/\n");
   EXPECT_EQ(app->state.sessionState, SessionState::On);
   EXPECT_EQ(model.GadgetImage(ids::kConnectButton), ids::kImageConnected);
