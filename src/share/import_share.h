@@ -3,6 +3,7 @@
 // by line. Toolkit-free: everything goes through ShareFs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,12 +34,18 @@ bool MoveFromShare(ShareFs& fs, const std::string& deviceIp, const std::string& 
 // followed by a line feed is one end), a zero byte or the end of the file; the
 // end is not part of the line. Read while !AtEnd(): a file that ends with a
 // line end gives no extra empty line. A read error counts as the end.
+// Lines from the appliance are outside input: a line keeps at most maxLine
+// bytes (the rest is skipped), so memory stays bounded on any file.
 class ShareLineReader {
  public:
-  explicit ShareLineReader(FileHandle& file, size_t blockSize = 64 * 1024);
+  explicit ShareLineReader(FileHandle& file, size_t blockSize = 64 * 1024, size_t maxLine = SIZE_MAX);
   bool AtEnd();
   std::string ReadLine();
+  // The same into a caller's string, reusing its capacity.
+  void ReadLine(std::string& line);
   bool Failed() const { return failed_; }
+  // The last line read was longer than maxLine.
+  bool LastLineCut() const { return cut_; }
 
  private:
   bool Fill();  // false at end of file or on error
@@ -47,8 +54,10 @@ class ShareLineReader {
   std::vector<char> block_;
   size_t pos_ = 0;
   size_t end_ = 0;
+  size_t maxLine_;
   bool eof_ = false;
   bool failed_ = false;
+  bool cut_ = false;
 };
 
 }  // namespace velmora
