@@ -10,6 +10,7 @@
 
 #include "diagnostics/file_fingerprint.h"
 #include "diagnostics/transfer_test.h"
+#include "diagnostics_ratio.h"
 
 namespace {
 
@@ -45,4 +46,6 @@ BENCHMARK(Fingerprint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return velmora::bench::RunWithRatio(argc, argv, "Fingerprint", "ReadOnly", 1.2);
+}

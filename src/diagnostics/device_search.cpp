@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "device/remote_command.h"
 #include "diagnostics/bounded_name_lookup.h"
 #include "platform/reverse_lookup.h"
 #include "ui/ids.h"
-#include "ui/main_window.h"
 
 namespace velmora {
 namespace {
@@ -25,18 +25,29 @@ void OpenSearchWindow(App& app) {
                                     .w = 100, .h = 40, .text = app.Tr("Mein Hifidelio", "My Hifidelio")});
 }
 
-// The busy bracket around the start: no device command may begin meanwhile.
-void SetBusy(App& app, bool busy) {
-  app.state.sessionState = busy ? SessionState::Off : SessionState::On;
-  app.ui.SetEnabled(ids::kConnectButton, !busy);
-  RefreshMenuState(app);
+// Names of one search: an injected lookup, or loopback names from the hosts
+// file read once at the start and the resolver for the rest.
+struct Names {
+  NameLookup injected;
+  std::shared_ptr<const HostsFile> hosts;
+};
+
+std::optional<std::string> NameOf(const Names& names, std::uint32_t address, std::chrono::milliseconds bound,
+                                  std::stop_token stop) {
+  if (names.injected) return LookupNameWithin(names.injected, address, bound, stop);
+  if (IsLoopback(address)) return names.hosts->NameOf(address);
+  return LookupNameWithin(ResolverName, address, bound, stop);
 }
 
-void Probe(App& app, std::uint32_t address, const DeviceSearchOptions& options, std::stop_token stop) {
+void Probe(App& app, std::uint32_t address, const DeviceSearchOptions& options, const Names& names,
+           std::stop_token stop) {
   if (!app.echo) return;
-  if (!app.echo->Echo(address, kSearchPayload, options.echoTimeoutMs, stop).answered) return;
-  const NameLookup& lookup = options.lookupName ? options.lookupName : NameLookup(ReverseLookupName);
-  auto name = LookupNameWithin(lookup, address, options.nameBound, stop);
+  if (!app.echo->Echo(address, kSearchPayload, options.echoTimeoutMs, stop).answered) {
+    // Without permission for ICMP nothing answers; one probe says how to allow it.
+    if (auto notice = app.echo->TakeUnavailableNotice(app.state.German()); !notice.empty()) app.log.Append(notice);
+    return;
+  }
+  auto name = NameOf(names, address, options.nameBound, stop);
   if (stop.stop_requested()) return;
   std::lock_guard lock(app.state.searchMutex);
   // Without the window the row is dropped; a newer search's list takes it.
@@ -65,9 +76,11 @@ std::string DottedAddress(std::uint32_t address) {
 
 void StartDeviceSearch(App& app, DeviceSearchOptions options) {
   OpenSearchWindow(app);
-  SetBusy(app, true);
+  EnterBusy(app);
   app.ShowStatus(43);
   const auto candidates = SearchCandidates(app.os.LocalAddresses());
+  auto names = std::make_shared<const Names>(
+      Names{options.lookupName, options.lookupName || candidates.empty() ? nullptr : HostsFile::Read()});
   {
     auto& s = app.state;
     std::lock_guard lock(s.looseWorkersMutex);
@@ -75,13 +88,13 @@ void StartDeviceSearch(App& app, DeviceSearchOptions options) {
     for (std::uint32_t address : candidates) {
       try {
         s.looseWorkers.push_back(Worker::Start(
-            [&app, address, options](std::stop_token stop) { Probe(app, address, options, stop); }));
+            [&app, address, options, names](std::stop_token stop) { Probe(app, address, options, *names, stop); }));
       } catch (const std::system_error&) {
         // A probe that cannot be started is skipped; the others run.
       }
     }
   }
-  SetBusy(app, false);
+  LeaveBusy(app);
 }
 
 }  // namespace velmora

@@ -1,29 +1,16 @@
 #include "diagnostics/network_test.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "app/app.h"
+#include "device/device_address.h"
 #include "diagnostics/graph_raster.h"
 #include "diagnostics/stoppable_pause.h"
 #include "ui/ids.h"
 
 namespace velmora {
 namespace {
-
-// Dotted text to the numeric address (first octet in the lowest byte).
-std::uint32_t AddressFromText(std::string_view text) {
-  std::uint32_t address = 0;
-  for (int field = 0; field < 4; ++field) {
-    const size_t dot = text.find('.');
-    std::string part(text.substr(0, dot));
-    text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    const auto value = static_cast<std::uint32_t>(std::strtoll(part.c_str(), nullptr, 10));
-    address += value << (8 * field);
-  }
-  return address;
-}
 
 void OpenTestWindow(App& app) {
   auto& ui = app.ui;
@@ -57,6 +44,12 @@ void AddGraphGadgets(App& app) {
                                              .y = 60, .w = 480, .h = 240, .imageId = ids::kImageNetGraph});
 }
 
+// Without permission for ICMP every echo fails; say once how to allow it.
+void ReportUnavailableEcho(App& app) {
+  if (auto notice = app.echo ? app.echo->TakeUnavailableNotice(app.state.German()) : ""; !notice.empty())
+    app.log.Append(notice);
+}
+
 std::string WholeNumber(double value) { return std::to_string(graph::RoundHalfEven(value)); }
 
 void RunNetworkTest(App& app, NetworkTestTiming timing, std::stop_token stop) {
@@ -64,7 +57,7 @@ void RunNetworkTest(App& app, NetworkTestTiming timing, std::stop_token stop) {
   app.ui.SetEnabled(ids::kConnectButton, false);
   double good = 0, fail = 0, percent = 0;
   int bar = 0, previousBar = 0;
-  const std::uint32_t address = AddressFromText(app.state.deviceIp.get());
+  const std::uint32_t address = ParseDeviceAddress(app.state.deviceIp.get());
   Image next;
   while (!stop.stop_requested()) {
     const Image current = app.ui.GetImage(ids::kImageNetGraph);
@@ -80,6 +73,7 @@ void RunNetworkTest(App& app, NetworkTestTiming timing, std::stop_token stop) {
         good += 1;
       } else {
         fail += 1;
+        ReportUnavailableEcho(app);
       }
       percent = PercentGood(good, fail);
       bar = graph::BarHeight(t, bar);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 #include "app/dispatch.h"
 #include "diagnostics/device_search.h"
 #include "diagnostics_fixture.h"
+#include "platform/reverse_lookup.h"
 #include "support/run_program.h"
 #include "ui/ids.h"
 
@@ -165,6 +167,30 @@ TEST(DeviceSearch, TakeOverAdoptsTheSelectedRowAndDisconnects) {
     EXPECT_EQ(s.app.state.sessionState, SessionState::Off);
     EXPECT_EQ(s.LogCount("The telnet connection is cancled."), 1u);
   }
+}
+
+// Through the program with the real prober on the loopback /24 only.
+TEST(DeviceSearchProgram, LoopbackNetworkAnswersWithHostsFileNames) {
+  TempDir dir;
+  auto run = RunHeadless(dir.path(), "menu 502\nwait 2500\ndump list 44\nquit\n", {"--local-addresses", "127.0.0.1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.Records("log: Your network will be scanned now.").size(), 1u);
+  const auto hosts = HostsFile::Read();
+  std::set<std::string> seen;
+  for (const auto& record : run.Records("list 44: ")) {
+    const auto cells = record.substr(9);
+    const auto tab = cells.find('\t');
+    ASSERT_NE(tab, std::string::npos) << record;
+    const std::string address = cells.substr(0, tab), name = cells.substr(tab + 1);
+    ASSERT_TRUE(address.starts_with("127.0.0.")) << record;
+    EXPECT_TRUE(seen.insert(address).second) << "twice: " << address;
+    const int host = std::stoi(address.substr(8));
+    EXPECT_EQ(name, hosts->NameOf(Loopback(host)).value_or("No name")) << record;
+  }
+  // Every loopback host answers; a probe starved past its 200 ms on a busy
+  // machine may be missing, but nearly all must be there.
+  EXPECT_GT(seen.size(), 200u);
+  EXPECT_TRUE(seen.count("127.0.0.1"));
 }
 
 }  // namespace
