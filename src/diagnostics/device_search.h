@@ -20,7 +20,8 @@ struct DeviceSearchOptions {
   // The system's reverse lookup has no limit of its own; after this the row
   // says "No name".
   std::chrono::milliseconds nameBound{2000};
-  NameLookup lookupName;  // empty: the system's reverse lookup
+  // Empty: loopback names from the hosts file, others from the resolver.
+  NameLookup lookupName;
 };
 
 inline constexpr char kSearchPayload[] = "Echo This Message back to me";

@@ -79,6 +79,8 @@ struct Transfer : DiagnosticsHarness {
     app.share = &share;
     app.state.deviceIp.set("127.0.0.1");
   }
+  // The worker uses the share below, which goes before the harness.
+  ~Transfer() { app.state.transferTestThread.Stop(); }
   void Start() { StartTransferTest(app, timing); }
   bool TextHas(const std::string& line) {
     return Eventually([&] { return ui.Text(ids::kTransferText).find(line) != std::string::npos; });
