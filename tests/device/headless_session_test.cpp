@@ -45,7 +45,7 @@ TEST(HeadlessSession, ConnectQueryControlDisconnect) {
                                      "wait-log The interrupts have been read. 5000\n"
                                      "menu 201\n"
                                      "wait-log The hifideliosoftware is stopped now. 5000\n"
-                                     "wait 300\n"  // the worker's LeaveBusy follows its last message
+                                     "wait 1000\n"  // the worker's LeaveBusy follows its last message
                                      "click 6\n"
                                      "wait-log The telnet connection is cancled. 5000\n"
                                      "menu 221\n"

@@ -30,10 +30,11 @@ class RemoteCommandTest : public DeviceTest {
 };
 
 TEST_F(RemoteCommandTest, CompletionByChunk) {
+  constexpr auto kPause = Peer::kPause;
   Peer peer(Peer::FullLogin(), {
-                                   {"early", {"early\r\n", "see hifidelio: here\r\n", kPrompt}},
-                                   {"split", {"split\r\n", "hifide", "lio:/audio/import# "}},
-                                   {"split2", {"split2\r\n", "hifide", "lio:/audio/import# ", kPrompt}},
+                                   {"early", {"early\r\n", "see hifidelio: here\r\n", kPause, kPrompt}},
+                                   {"split", {"split\r\n", "hifide", kPause, "lio:/audio/import# "}},
+                                   {"split2", {"split2\r\n", "hifide", kPause, "lio:/audio/import# ", kPause, kPrompt}},
                                });
   LogIn(peer);
   // The marker inside the output ends the wait at that chunk.
@@ -43,7 +44,7 @@ TEST_F(RemoteCommandTest, CompletionByChunk) {
   EXPECT_EQ(RemoteCommand(*app, "true\n"), CommandResult::Completed);
   // A prompt split over two chunks is not seen; the next whole one is.
   CommandOptions limited;
-  limited.timeLimitMs = 400;
+  limited.timeLimitMs = 800;
   EXPECT_EQ(RemoteCommand(*app, "split\n", limited), CommandResult::TimeLimit);
   EXPECT_EQ(RemoteCommand(*app, "split2\n"), CommandResult::Completed);
   EXPECT_EQ(app->state.session.receivedText.get(), "hifidelio:/audio/import# ");
@@ -71,7 +72,7 @@ TEST_F(RemoteCommandTest, TimeLimitStopAndEmptyCompletion) {
 }
 
 TEST_F(RemoteCommandTest, CapturedOutputIsTrimmedOfBlanksAndShownAsUtf8) {
-  Peer peer(Peer::FullLogin(), {{"cat x", {"cat x\r\n", "  caf\xE9 one ", " two  \r\n", kPrompt}}});
+  Peer peer(Peer::FullLogin(), {{"cat x", {"cat x\r\n", Peer::kPause, "  caf\xE9 one ", Peer::kPause, " two  \r\n", kPrompt}}});
   LogIn(peer);
   OpenOutputWindow(*app);
   CommandOptions o;

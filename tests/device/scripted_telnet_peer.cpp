@@ -180,6 +180,10 @@ void ScriptedTelnetPeer::Talk(int fd) {
     }
     for (const auto& write : reply->second) {
       if (write == kHangUp) return;
+      if (write == kPause) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        continue;
+      }
       WriteAll(fd, write == kPrompt ? prompt : write);
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }

@@ -33,6 +33,7 @@ class ScriptedTelnetPeer {
   using Replies = std::map<std::string, std::vector<std::string>>;
   static constexpr const char* kHangUp = "<hang up>";
   static constexpr const char* kPrompt = "<prompt>";  // the current prompt
+  static constexpr const char* kPause = "<pause>";    // 300 ms, so that the writes around it are two chunks
 
   // The classic appliance dialogue up to the first shell prompt.
   static std::vector<PeerStep> ClassicLogin(const std::string& user, const std::string& password,

@@ -96,7 +96,7 @@ TEST_F(SimulatorSessionTest, CatalogueEntriesChangeTheAppliance) {
   EXPECT_NE(model.Text(ids::kOutputText).find("Hifidelio:/audio/import#"), std::string::npos);
   EXPECT_EQ(app->state.sessionState, SessionState::On);
   RunCatalogueEntry(*app, 204);
-  EXPECT_EQ(sim.Reboots(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return sim.Reboots() == 1; }));
   EXPECT_EQ(app->state.sessionState, SessionState::Off);
   EXPECT_EQ(app->state.session.Connection(), nullptr);
   EXPECT_EQ(model.GadgetImage(ids::kConnectButton), ids::kImageDisconnected);
