@@ -43,10 +43,17 @@ std::uint16_t DemoAppliance::telnetPort() const { return impl_->simulator->port(
 
 const char* DemoAppliance::Tour() {
   return "# A short tour against the built-in appliance simulator.\n"
+         "click 6\n"
+         "wait-log Login successful. 15000\n"
          "dump window 0\n"
-         "menu 501\n"
-         "menu 501\n"
-         "dump menu\n"
+         "menu 221\n"
+         "wait-log The interrupts have been read.\n"
+         "dump text 43\n"
+         "menu 342\n"
+         "wait-log Harddrive informations are called.\n"
+         "dump text 43\n"
+         "click 6\n"
+         "wait-log The telnet connection is cancled.\n"
          "quit\n";
 }
 
