@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libfltk1.3-dev libx11-dev libsmbclient-dev libsodium-dev libpng-dev zlib1g-dev
+  libfltk1.3-dev libx11-dev libsmbclient-dev libsodium-dev libpng-dev zlib1g-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-apps fonts-dejavu-core

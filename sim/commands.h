@@ -9,5 +9,8 @@ namespace velmora::sim {
 
 const std::vector<CommandEntry>& FileCommands();
 const std::vector<CommandEntry>& SystemCommands();
+const std::vector<CommandEntry>& ArchiveCommands();
+// Programs the PC places in the import folder; run only by their path there.
+const std::vector<CommandEntry>& ShippedPrograms();
 
 }  // namespace velmora::sim

@@ -355,7 +355,7 @@ const std::vector<CommandEntry>& SystemCommands() {
 }
 
 const CommandEntry* FindCommand(std::string_view name) {
-  for (const auto* table : {&FileCommands(), &SystemCommands()}) {
+  for (const auto* table : {&FileCommands(), &SystemCommands(), &ArchiveCommands()}) {
     for (const auto& entry : *table) {
       if (entry.name == name) return &entry;
     }

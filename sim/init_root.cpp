@@ -136,6 +136,12 @@ void InitRoot(const fs::path& root, const RootContent& content) {
   Put(root, "/opt/Fidelio/bin/pizarro", content.pizarro, 0755);
   Put(root, "/opt/Fidelio/bin/dacapo", "#!/bin/bash\n# standby\n", 0755);
   Put(root, "/opt/XMLs/webradiogenres.xml", kGenres);
+  // The web-radio CGI program as the installer leaves it (CR LF line ends).
+  Put(root, "/opt/Fidelio/httpd/cgi-bin/shoutduck.cgi",
+      "#! /usr/local/bin/perl -w\r\n"
+      "my $DEV_ID=\"0123456789abcdef\";\r\n"
+      "print \"Content-Type: text/xml\\r\\n\\r\\n\";\r\n",
+      0755);
   Put(root, "/usr/lib/locale/de_DE/LC_COLLATE", "collate\n");
   // Core dumps for the core dump search.
   Put(root, "/var/core.812", std::string("\x7f" "ELF core", 9));

@@ -1,5 +1,7 @@
 #include "shell.h"
 
+#include "commands.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +234,12 @@ int Shell::RunCommand(const std::vector<std::string>& args, const Io& io) {
           return entry->run(*this, args, io);
         }
       }
+    }
+    // Programs the PC has shipped into the import folder.
+    if (resolved->rfind("/audio/import/", 0) == 0 && S_ISREG(st.st_mode)) {
+      const std::string base = resolved->substr(resolved->rfind('/') + 1);
+      for (const auto& entry : ShippedPrograms())
+        if (entry.name == base) return entry.run(*this, args, io);
     }
     if (S_ISDIR(st.st_mode)) {
       io.Err("bash: " + name + ": Is a directory\n");
