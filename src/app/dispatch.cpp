@@ -12,6 +12,7 @@
 #include "diagnostics/network_test.h"
 #include "diagnostics/transfer_test.h"
 #include "mail/report_command.h"
+#include "operations/file_operations.h"
 #include "device/device_commands.h"
 #include "ui/ids.h"
 #include "ui/about_window.h"
@@ -83,15 +84,15 @@ const std::array kMenuTable = {
     MenuRow{214, Runs::Worker, RunCatalogueEntryFor<214>},
     MenuRow{215, Runs::Inline, StartLiveMode},  // starts its own worker (workerThread)
     MenuRow{221, Runs::Inline, RunCatalogueEntryFor<221>},
-    MenuRow{231, Runs::Inline, nullptr},
-    MenuRow{232, Runs::Inline, nullptr},
-    MenuRow{301, Runs::Inline, nullptr},
-    MenuRow{302, Runs::Inline, nullptr},
-    MenuRow{303, Runs::Inline, nullptr},
-    MenuRow{304, Runs::Inline, nullptr},
-    MenuRow{311, Runs::Inline, nullptr},
-    MenuRow{312, Runs::Worker, nullptr},
-    MenuRow{331, Runs::Inline, nullptr},  // starts its own worker
+    MenuRow{231, Runs::Inline, SaveNetworkSettings},
+    MenuRow{232, Runs::Inline, SendNetworkSettings},
+    MenuRow{301, Runs::Inline, InstallWebRadioPatch},
+    MenuRow{302, Runs::Inline, PatchPizarroHost},
+    MenuRow{303, Runs::Inline, EditDevId},
+    MenuRow{304, Runs::Inline, ShowGenreList},
+    MenuRow{311, Runs::Inline, AnalyseJobDatabase},
+    MenuRow{312, Runs::Worker, DeleteJobDatabase},
+    MenuRow{331, Runs::Inline, StartMusicRescue},  // starts its own worker (workerThread)
     MenuRow{341, Runs::Inline, RunCoreDumpEntryFor<341>},
     MenuRow{342, Runs::Inline, RunCatalogueEntryFor<342>},
     MenuRow{343, Runs::Inline, RunCatalogueEntryFor<343>},

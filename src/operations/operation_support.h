@@ -1,0 +1,34 @@
+// Small pieces the file operations share.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "device/remote_command.h"
+
+namespace velmora {
+
+struct App;
+
+// The windows catch up and pending input is dropped (main thread only).
+void LetWindowsCatchUp(App& app);
+// "Fehler" / "Error" with the text of the current language.
+void ShowErrorBox(App& app, std::string_view german, std::string_view english);
+// RemoteCommand reporting failures with its own requesters.
+CommandOptions InlineReports();
+// Share paths of the current device address.
+std::string ShareFile(App& app, std::string_view name);
+std::string ShoutduckFile(App& app, std::string_view name);
+// True when the share file holds exactly these bytes. The appliance runs what
+// the share holds as root, so a stale or foreign file is never taken for ours.
+bool ShareHoldsBytes(App& app, const std::string& path, std::string_view bytes);
+bool ShareHoldsPayload(App& app, std::string_view name);
+// A path chosen in a requester names a file on this PC, never a share: one
+// that looks like a UNC path is taken relative to the working folder.
+std::string PcPath(std::string_view chosen);
+// Appends text as a new line of the output window; `first` tracks whether a
+// line is there already (looking at the whole text each time would be slow).
+void AppendOutputLine(App& app, std::string_view latin1, bool& first);
+
+}  // namespace velmora
