@@ -117,7 +117,7 @@ std::string VersionFileText(std::string_view version) {
 void InitRoot(const fs::path& root, const RootContent& content) {
   fs::create_directories(root);
   for (const char* dir : {"/audio/import", "/audio/music", "/audio/record", "/root", "/bin", "/sbin", "/lib",
-                          "/usr/bin", "/usr/lib/locale/de_DE", "/usb/mnt", "/mnt", "/mnt2", "/home", "/freedb",
+                          "/usr/bin", "/usr/local/bin", "/usr/lib/locale/de_DE", "/usb/mnt", "/mnt", "/mnt2", "/home", "/freedb",
                           "/dev", "/var/log", "/opt/Fidelio/httpd/cgi-bin", "/etc/init.d", "/data/db"}) {
     fs::create_directories(root / (dir + 1));
   }

@@ -35,7 +35,7 @@ std::vector<std::string> QueuedFrontend::Shown() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   for (const auto& r : shown_)
-    if (r.title != "Login") out.push_back(r.title + "|" + r.text);
+    if (r.kind == RequesterKind::Message || r.kind == RequesterKind::YesNo) out.push_back(r.title + "|" + r.text);
   return out;
 }
 

@@ -24,7 +24,7 @@ class QueuedFrontend final : public ToolkitFrontend {
   void Pump(int) override {}
   RequesterAnswer ShowRequester(const RequesterRequest& r) override;
   void Queue(RequesterAnswer answer);
-  std::vector<std::string> Shown() const;  // "title|text"
+  std::vector<std::string> Shown() const;  // messages and questions: "title|text"
   std::vector<RequesterRequest> Requests() const;
 
  private:
