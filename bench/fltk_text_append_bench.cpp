@@ -41,17 +41,22 @@ void BM_AppendTenMegabytes(benchmark::State& state) {
   for (int i = 0; i < 500 && !frontend.IsPainted(2); ++i) frontend.Pump(10);
   const std::string chunk = Chunk(7);
 
-  double window = 0, plain = 0;
+  double window = 0, plain = 0, flushing = 0;
   int runs = 0;
   for (auto _ : state) {
     model.SetText(43, "");
     frontend.Flush();
     auto start = std::chrono::steady_clock::now();
+    auto flushTimed = [&] {
+      const auto f = std::chrono::steady_clock::now();
+      frontend.Flush();
+      flushing += std::chrono::duration<double>(std::chrono::steady_clock::now() - f).count();
+    };
     for (size_t done = 0, n = 0; done < kTotal; done += kChunk, ++n) {
       model.AppendText(43, chunk);
-      if (n % kChunksPerPass == kChunksPerPass - 1) frontend.Flush();
+      if (n % kChunksPerPass == kChunksPerPass - 1) flushTimed();
     }
-    frontend.Flush();
+    flushTimed();
     const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     start = std::chrono::steady_clock::now();
@@ -68,6 +73,7 @@ void BM_AppendTenMegabytes(benchmark::State& state) {
   state.counters["window_ms"] = window / runs * 1000;
   state.counters["plain_string_ms"] = plain / runs * 1000;
   state.counters["ratio"] = window / plain;
+  state.counters["of_which_windows_ms"] = flushing / runs * 1000;
 }
 BENCHMARK(BM_AppendTenMegabytes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
