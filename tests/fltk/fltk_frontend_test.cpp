@@ -243,12 +243,17 @@ TEST_F(FltkFrontendTest, WorkerChangesReachTheWindowsWhileADialogRuns) {
   // The main thread asks; while its dialog runs its own loop, a worker writes.
   auto user = std::async(std::launch::async, [&] {
     WindowRect dialog;
-    for (int i = 0; i < 100 && !(dialog = x_->FindWindow("Frage")).found; ++i) Pause(50);
+    for (int i = 0; i < 200 && !(dialog = x_->FindWindow("Frage")).found; ++i) Pause(50);
     model_->SetTextColour(43, {255, 0, 0});
     model_->AppendText(43, "vom Worker\n");
     Pause(500);
     Image img = x_->Screenshot(ShotPath("dialog_and_worker"));
-    x_->Xdotool({"mousemove", std::to_string(dialog.x + 5), std::to_string(dialog.y + 5), "key", "Return"});
+    // Answer until the dialog is gone, so the main thread never stays in it.
+    for (int i = 0; i < 40 && dialog.found; ++i) {
+      x_->Xdotool({"mousemove", std::to_string(dialog.x + 5), std::to_string(dialog.y + 5), "key", "Return"});
+      Pause(300);
+      dialog = x_->FindWindow("Frage");
+    }
     return img;
   });
   EXPECT_TRUE(model_->Ask({RequesterKind::Message, "Frage", "Warten", "", ""}).accepted);
@@ -286,8 +291,10 @@ TEST_F(FltkFrontendTest, WorkerRequestersAreAnsweredThroughTheMainThread) {
       args.insert(args.end(), c.keys.begin(), c.keys.end());
       return x_->Xdotool(args);
     });
-    ASSERT_TRUE(answered);
-    ASSERT_TRUE(PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const bool ready =
+        answered && PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (!ready) frontend_.reset();  // declines the requester, so the worker ends
+    ASSERT_TRUE(ready);
     const RequesterAnswer a = answer.get();
     EXPECT_EQ(a.accepted, c.accepted);
     EXPECT_TRUE(a.text.ends_with(c.text)) << a.text;

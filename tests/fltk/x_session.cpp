@@ -3,6 +3,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ int Spawn(const std::vector<std::string>& argv, int keepFd = -1) {
   args.push_back(nullptr);
   const int pid = fork();
   if (pid == 0) {
+    // A test killed on its time-out takes its Xvfb and programs with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (int fd = 3; fd < 256; ++fd)
       if (fd != keepFd) close(fd);
     execvp(args[0], args.data());
@@ -104,11 +107,22 @@ XSession::XSession() {
       return;
     }
   }
-  int fds[2];
-  if (pipe(fds) != 0) {
-    error_ = "no pipe for Xvfb";
-    return;
+  // Other Xvfb servers may start at the same moment and take the display
+  // this one announced; then it is started again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    error_ = Start();
+    if (error_.empty()) return;
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      WaitChild(pid_, 5000);
+      pid_ = -1;
+    }
   }
+}
+
+std::string XSession::Start() {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe for Xvfb";
   // Xvfb picks a free display itself and writes its number to the pipe.
   pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-br", "-nolisten",
                 "tcp"},
@@ -125,12 +139,18 @@ XSession::XSession() {
     number.append(buf, static_cast<size_t>(n));
   }
   close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    error_ = "Xvfb did not start";
-    return;
-  }
+  if (number.find('\n') == std::string::npos) return "Xvfb did not start";
   display_ = ":" + number.substr(0, number.find('\n'));
-  setenv("DISPLAY", display_.c_str(), 1);
+  // The server must answer before anyone relies on it.
+  for (int i = 0; i < 100; ++i) {
+    if (Display* d = XOpenDisplay(display_.c_str())) {
+      XCloseDisplay(d);
+      setenv("DISPLAY", display_.c_str(), 1);
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "Xvfb on " + display_ + " does not answer";
 }
 
 XSession::~XSession() {

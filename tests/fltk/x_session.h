@@ -38,6 +38,7 @@ class XSession {
   bool RequestClose(const std::string& title) const;
 
  private:
+  std::string Start();  // error text, empty on success
   int pid_ = -1;
   std::string display_;
   std::string error_;
