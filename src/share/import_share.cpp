@@ -77,6 +77,27 @@ std::string ShareLineReader::ReadLine() {
   return line;
 }
 
+std::string_view ShareLineReader::ReadLineView() {
+  cut_ = false;
+  if (!Fill()) return {};
+  const char* start = block_.data() + pos_;
+  const size_t available = end_ - pos_;
+  const size_t i = FindLineEnd(start, available);
+  // CR at the block's end: its LF may be in the next block, which the slow
+  // path handles.
+  if (i == available || (start[i] == '\r' && i + 1 == available)) {
+    ReadLine(joined_);
+    return joined_;
+  }
+  pos_ += i + 1;
+  if (start[i] == '\r' && block_[pos_] == '\n') ++pos_;
+  if (i > maxLine_) {
+    cut_ = true;
+    return {start, maxLine_};
+  }
+  return {start, i};
+}
+
 void ShareLineReader::ReadLine(std::string& line) {
   line.clear();
   cut_ = false;

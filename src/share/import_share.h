@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/share_fs.h"
@@ -43,6 +44,9 @@ class ShareLineReader {
   std::string ReadLine();
   // The same into a caller's string, reusing its capacity.
   void ReadLine(std::string& line);
+  // The same without a copy where the line lies inside one block; the view
+  // holds until the next read.
+  std::string_view ReadLineView();
   bool Failed() const { return failed_; }
   // The last line read was longer than maxLine.
   bool LastLineCut() const { return cut_; }
@@ -55,6 +59,7 @@ class ShareLineReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   size_t maxLine_;
+  std::string joined_;  // a line that spans blocks
   bool eof_ = false;
   bool failed_ = false;
   bool cut_ = false;

@@ -84,6 +84,12 @@ std::vector<std::string> Lines(const std::string& bytes, size_t blockSize) {
   ShareLineReader reader(file, blockSize);
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  // The copy-free reading gives the same lines.
+  MemoryFile again(bytes, 1 << 20);
+  ShareLineReader viewer(again, blockSize);
+  std::vector<std::string> viewed;
+  while (!viewer.AtEnd()) viewed.emplace_back(viewer.ReadLineView());
+  EXPECT_EQ(viewed, lines);
   return lines;
 }
 
