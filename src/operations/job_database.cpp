@@ -3,7 +3,6 @@
 #include "operations/file_operations.h"
 #include "operations/job_records.h"
 #include "operations/operation_support.h"
-#include "operations/throttle.h"
 #include "ui/ids.h"
 #include "ui/output_window.h"
 
@@ -19,22 +18,18 @@ void AnalyseJobDatabase(App& app) {
   LetWindowsCatchUp(app);
 
   long long songs = 0;
-  bool first = true;
+  OutputLines lines(app);
   auto file = app.share ? app.share->Open(ShareFile(app, "Job.db"), OpenMode::Read) : nullptr;
   if (!file) {
     app.ShowError(6);
   } else {
-    Throttle throttle;
-    songs = AnalyseJobRecords(*file, [&](std::string_view song) {
-      AppendOutputLine(app, song, first);
-      if (throttle.Due()) LetWindowsCatchUp(app);
-    });
+    songs = AnalyseJobRecords(*file, [&](std::string_view song) { lines.Add(song); });
     file->Close();
   }
-  AppendOutputLine(app, app.Tr("Anzahl der Songs im Job = ", "Number of songs in the Job.db = ") + std::to_string(songs),
-                   first);
-  AppendOutputLine(app, app.Tr("Analyse ist beendet.", "Analyzing has finished."), first);
-  AppendOutputLine(app, app.Tr("Bitte warten ich l\xf6sche die Kopie", "Deleting the copy of the Job.db"), first);
+  lines.Add(app.Tr("Anzahl der Songs im Job = ", "Number of songs in the Job.db = ") + std::to_string(songs));
+  lines.Add(app.Tr("Analyse ist beendet.", "Analyzing has finished."));
+  lines.Add(app.Tr("Bitte warten ich l\xf6sche die Kopie", "Deleting the copy of the Job.db"));
+  lines.Flush();
   app.ui.ScrollToEnd(ids::kOutputText);
   LetWindowsCatchUp(app);
   app.ui.SetTextColour(ids::kOutputText, {0, 0, 0});

@@ -1,5 +1,7 @@
 #include "operations/operation_support.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/text_encoding.h"
 #include "share/import_share.h"
@@ -57,11 +59,25 @@ std::string PcPath(std::string_view chosen) {
   return path;
 }
 
-void AppendOutputLine(App& app, std::string_view latin1, bool& first) {
-  std::string text = first ? std::string() : std::string("\n");
-  text += Latin1ToUtf8(latin1);
-  app.ui.AppendText(ids::kOutputText, text);
-  first = false;
+void OutputLines::Add(std::string_view latin1) {
+  if (!first_) pending_ += '\n';
+  // Most lines are plain ASCII, which is UTF-8 already.
+  if (std::all_of(latin1.begin(), latin1.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    pending_.append(latin1);
+  else
+    pending_ += Latin1ToUtf8(latin1);
+  first_ = false;
+  if (++added_ % 64 == 0 && throttle_.Due()) {
+    Flush();
+    app_.ui.ScrollToEnd(ids::kOutputText);
+    LetWindowsCatchUp(app_);
+  }
+}
+
+void OutputLines::Flush() {
+  if (pending_.empty()) return;
+  app_.ui.AppendText(ids::kOutputText, pending_);
+  pending_.clear();
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "device/remote_command.h"
+#include "operations/throttle.h"
 
 namespace velmora {
 
@@ -27,8 +28,22 @@ bool ShareHoldsPayload(App& app, std::string_view name);
 // A path chosen in a requester names a file on this PC, never a share: one
 // that looks like a UNC path is taken relative to the working folder.
 std::string PcPath(std::string_view chosen);
-// Appends text as a new line of the output window; `first` tracks whether a
-// line is there already (looking at the whole text each time would be slow).
-void AppendOutputLine(App& app, std::string_view latin1, bool& first);
+// Lines for the output window, each a new line. They are handed over in
+// batches: when the windows are due to catch up (about every 16 ms) and at
+// Flush, which looks the same and keeps long files fast.
+class OutputLines {
+ public:
+  explicit OutputLines(App& app) : app_(app) {}
+  ~OutputLines() { Flush(); }
+  void Add(std::string_view latin1);
+  void Flush();
+
+ private:
+  App& app_;
+  std::string pending_;
+  bool first_ = true;
+  unsigned added_ = 0;
+  Throttle throttle_;
+};
 
 }  // namespace velmora

@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "operations/file_operations.h"
 #include "operations/operation_support.h"
-#include "operations/throttle.h"
 #include "share/import_share.h"
 #include "share/staging.h"
 #include "ui/ids.h"
@@ -45,17 +44,9 @@ void ShowResult(App& app) {
     return;
   }
   ShareLineReader reader(*file, 64 * 1024, kMaxResultLine);
-  std::string line;
-  bool first = true;
-  Throttle throttle;
-  while (!reader.AtEnd()) {
-    reader.ReadLine(line);
-    AppendOutputLine(app, line, first);
-    if (throttle.Due()) {
-      app.ui.ScrollToEnd(ids::kOutputText);
-      LetWindowsCatchUp(app);
-    }
-  }
+  OutputLines lines(app);
+  while (!reader.AtEnd()) lines.Add(reader.ReadLineView());
+  lines.Flush();
   app.ui.ScrollToEnd(ids::kOutputText);
   file->Close();
 }
