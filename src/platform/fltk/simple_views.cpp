@@ -63,6 +63,29 @@ class FrameView : public GadgetView {
   void ApplyContent(const GadgetChange&) override {}
 };
 
+// A read-only field shows its whole value: DejaVu is wider than the font the
+// field sizes were made for, so a value that does not fit (a MAC address) is
+// drawn a little smaller rather than cut at both ends.
+class FittingFieldView : public GadgetView {
+ public:
+  explicit FittingFieldView(Fl_Box* box) : GadgetView(box) {}
+  void ApplyContent(const GadgetChange& c) override {
+    Fl_Widget* w = widget();
+    SetLabel(w, c.state.text);
+    int size = kTextSize;
+    if (w->label()) {
+      for (; size > 8; --size) {
+        fl_font(w->labelfont(), size);
+        if (fl_width(w->label()) + 4 <= w->w()) break;
+      }
+    }
+    if (size != w->labelsize()) {
+      w->labelsize(size);
+      w->redraw();
+    }
+  }
+};
+
 // Read-only field: a sunken box, so that centred text is possible (FLTK 1.3
 // inputs only align left).
 std::unique_ptr<GadgetView> MakeReadOnlyField(const GadgetSpec& s, int yOffset) {
@@ -70,7 +93,7 @@ std::unique_ptr<GadgetView> MakeReadOnlyField(const GadgetSpec& s, int yOffset) 
   Literal(box, s.flags);
   box->align(FL_ALIGN_INSIDE | FL_ALIGN_CLIP | HorizontalAlign(s.flags));
   box->color(FL_BACKGROUND_COLOR);
-  return std::make_unique<LabelView>(box);
+  return std::make_unique<FittingFieldView>(box);
 }
 
 class InputView : public GadgetView {
