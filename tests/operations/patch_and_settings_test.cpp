@@ -146,6 +146,13 @@ TEST_F(DevIdTest, NoMarkerOrForeignCharactersInstallNothing) {
   EXPECT_EQ(sim_->Reboots(), 0);
   EXPECT_EQ(app->state.sessionState, SessionState::On);
 
+  // Far too large to be the CGI program: refused before it is read.
+  WriteFile(Appliance("/opt/Fidelio/httpd/cgi-bin/shoutduck.cgi"),
+            "my $DEV_ID=\"0123456789abcdef\";" + std::string(2 * 1024 * 1024, 'x'));
+  EditDevId(*app);
+  EXPECT_EQ(frontend.Shown().back(), "Error|Could not read the file shoutduck.cgi");
+  EXPECT_EQ(sim_->Reboots(), 0);
+
   // A quote would end the Perl string: asked again.
   WriteFile(Appliance("/opt/Fidelio/httpd/cgi-bin/shoutduck.cgi"), "my $DEV_ID=\"0123456789abcdef\";\r\n");
   Answer("ab\";system(1);#");
