@@ -23,25 +23,6 @@ constexpr std::array kEntries = {
     CoreDumpEntry{344, "corekill.sh"},  // lists and deletes them
 };
 
-// The appliance runs the share's file as root: only run it when the share
-// holds exactly our script, never a stale or foreign file of that name.
-bool ShareHoldsPayload(App& app, std::string_view name) {
-  const Payload* payload = FindPayload(name);
-  if (!payload || !app.share) return false;
-  const std::string path = SharePath(app.state.deviceIp.get(), std::string(name));
-  if (app.share->Size(path) != static_cast<std::int64_t>(payload->bytes.size())) return false;
-  auto file = app.share->Open(path, OpenMode::Read);
-  if (!file) return false;
-  std::string bytes(payload->bytes.size(), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    std::int64_t n = file->Read(bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return bytes == payload->bytes;
-}
-
 }  // namespace
 
 void RunCoreDumpScript(App& app, std::string_view script) {

@@ -33,26 +33,6 @@ std::string ShoutduckFile(App& app, std::string_view name) {
   return ShoutduckPath(app.state.deviceIp.get(), std::string(name));
 }
 
-bool ShareHoldsBytes(App& app, const std::string& path, std::string_view bytes) {
-  if (!app.share || app.share->Size(path) != static_cast<std::int64_t>(bytes.size())) return false;
-  auto file = app.share->Open(path, OpenMode::Read);
-  if (!file) return false;
-  std::string block(64 * 1024, '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    std::int64_t n = file->Read(block.data(), std::min(block.size(), bytes.size() - done));
-    if (n <= 0) return false;
-    if (bytes.compare(done, static_cast<size_t>(n), block.data(), static_cast<size_t>(n)) != 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ShareHoldsPayload(App& app, std::string_view name) {
-  const Payload* payload = FindPayload(name);
-  return payload && ShareHoldsBytes(app, ShareFile(app, name), payload->bytes);
-}
-
 std::string PcPath(std::string_view chosen) {
   std::string path(chosen);
   if (path.starts_with("\\")) return "./" + path;

@@ -7,6 +7,7 @@
 
 #include "device/remote_command.h"
 #include "operations/throttle.h"
+#include "share/staging.h"
 
 namespace velmora {
 
@@ -21,10 +22,6 @@ CommandOptions InlineReports();
 // Share paths of the current device address.
 std::string ShareFile(App& app, std::string_view name);
 std::string ShoutduckFile(App& app, std::string_view name);
-// True when the share file holds exactly these bytes. The appliance runs what
-// the share holds as root, so a stale or foreign file is never taken for ours.
-bool ShareHoldsBytes(App& app, const std::string& path, std::string_view bytes);
-bool ShareHoldsPayload(App& app, std::string_view name);
 // A path chosen in a requester names a file on this PC, never a share: one
 // that looks like a UNC path is taken relative to the working folder.
 std::string PcPath(std::string_view chosen);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -27,5 +28,11 @@ bool StageAndMove(App& app, std::string_view name);
 // whatever file of that name the program directory holds goes). Returns
 // whether staging succeeded; the caller deletes the staged file when done.
 bool StageAndCopy(App& app, std::string_view name);
+
+// True when the share file holds exactly these bytes. The appliance runs what
+// the share holds as root, so a stale or foreign file is never taken for ours.
+bool ShareHoldsBytes(App& app, const std::string& path, std::string_view bytes);
+// The same for the payload of that name at share root + name.
+bool ShareHoldsPayload(App& app, std::string_view name);
 
 }  // namespace velmora
