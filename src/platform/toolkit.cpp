@@ -7,7 +7,8 @@ void Toolkit::MessageBox(std::string_view title, std::string_view text) {
 }
 
 bool Toolkit::AskYesNo(std::string_view title, std::string_view text) {
-  return Ask({RequesterKind::YesNo, std::string(title), std::string(text), {}, {}}).accepted;
+  // The German menu bar (menu 1) is up exactly while the interface is German.
+  return Ask({RequesterKind::YesNo, std::string(title), std::string(text), {}, {}, AttachedMenu() == 1}).accepted;
 }
 
 std::string Toolkit::AskText(std::string_view title, std::string_view prompt, std::string_view preset) {

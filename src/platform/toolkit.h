@@ -119,6 +119,7 @@ struct RequesterRequest {
   std::string text;         // message, question or input prompt
   std::string preset;       // input preset, or default file name
   std::string pattern;      // file pattern "Description|*.ext"
+  bool german = false;      // Yes/No buttons read Ja/Nein
 };
 
 struct RequesterAnswer {

@@ -13,6 +13,11 @@
 #include "platform/fltk/fltk_frontend.h"
 #include "platform/toolkit_model.h"
 
+// FLTK after the project headers: its X11 headers define None and Status.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+
 namespace velmora {
 namespace {
 
@@ -298,6 +303,31 @@ TEST_F(FltkFrontendTest, WorkerRequestersAreAnsweredThroughTheMainThread) {
     const RequesterAnswer a = answer.get();
     EXPECT_EQ(a.accepted, c.accepted);
     EXPECT_TRUE(a.text.ends_with(c.text)) << a.text;
+  }
+}
+
+// Button captions of the modal dialog, which is then declined.
+void ReadButtonsAndDecline(void* data) {
+  auto* captions = static_cast<std::vector<std::string>*>(data);
+  Fl_Window* dialog = Fl::modal();
+  if (!dialog) return;
+  for (int i = 0; i < dialog->children(); ++i)
+    if (auto* b = dynamic_cast<Fl_Button*>(dialog->child(i)); b && b->label()) captions->push_back(b->label());
+  dialog->do_callback();
+}
+
+// The German menu bar attached means a German interface: Ja and Nein.
+TEST_F(FltkFrontendTest, YesNoButtonsFollowTheAttachedMenuLanguage) {
+  OpenMainWindow();
+  for (const int menu : {1, 2}) {
+    model_->AttachMenu(menu);
+    std::vector<std::string> captions;
+    Fl::add_timeout(0.2, &ReadButtonsAndDecline, &captions);
+    EXPECT_FALSE(model_->AskYesNo("Frage", "Weiter?"));
+    Fl::remove_timeout(&ReadButtonsAndDecline, &captions);
+    const std::vector<std::string> expected = menu == 1 ? std::vector<std::string>{"Ja", "Nein"}
+                                                        : std::vector<std::string>{"Yes", "No"};
+    EXPECT_EQ(captions, expected);
   }
 }
 

@@ -70,10 +70,12 @@ RequesterAnswer RunDialog(const RequesterRequest& request) {
   }
   const int by = h - 40;
   const bool yesNo = request.kind == RequesterKind::YesNo;
-  auto* ok = new Fl_Return_Button(w - (twoButtons ? 190 : 100), by, 85, 28, yesNo ? "Yes" : "OK");
+  const char* yes = request.german ? "Ja" : "Yes";
+  const char* no = request.german ? "Nein" : "No";
+  auto* ok = new Fl_Return_Button(w - (twoButtons ? 190 : 100), by, 85, 28, yesNo ? yes : "OK");
   ok->callback(Accept, &result);
   if (twoButtons) {
-    auto* cancel = new Fl_Button(w - 100, by, 85, 28, yesNo ? "No" : "Cancel");
+    auto* cancel = new Fl_Button(w - 100, by, 85, 28, yesNo ? no : "Cancel");
     cancel->callback(Reject, &result);
   }
   win.end();
