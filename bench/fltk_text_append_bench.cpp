@@ -1,6 +1,7 @@
 // 10 MB of captured output into a shown text area, 1 KB chunks as the
-// appliance sends them, the windows catching up every 64 chunks; against
-// appending the same chunks to a plain string.
+// appliance sends them, the windows catching up every 64 chunks, timed until
+// the last text is in the display; against appending the same chunks to a
+// plain string.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,6 +58,8 @@ void BM_AppendTenMegabytes(benchmark::State& state) {
       if (n % kChunksPerPass == kChunksPerPass - 1) flushTimed();
     }
     flushTimed();
+    // Text held back for the repaint interval counts until it is shown.
+    for (int i = 0; i < 1000 && !frontend.TextShown(); ++i) frontend.Pump(1);
     const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     start = std::chrono::steady_clock::now();

@@ -130,6 +130,14 @@ class FltkFrontend::Impl final : public fltk::GadgetEvents {
     return it != windows_.end() && it->second->window()->shown() && it->second->window()->painted;
   }
 
+  bool TextShown() {
+    FlLock fl;
+    for (const auto& [id, mw] : windows_)
+      for (const auto& [gid, view] : mw->gadgets())
+        if (view->HoldsText()) return false;
+    return true;
+  }
+
   // GadgetEvents
   void Activated(int gadget) override { Post({EventKind::Gadget, gadget}); }
   void TextEdited(int gadget, std::string text) override {
@@ -383,5 +391,6 @@ void FltkFrontend::Flush() { impl_->Flush(); }
 RequesterAnswer FltkFrontend::ShowRequester(const RequesterRequest& request) { return impl_->ShowRequester(request); }
 void FltkFrontend::ModelChanged() { impl_->Wake(); }
 bool FltkFrontend::IsPainted(int window) const { return impl_->IsPainted(window); }
+bool FltkFrontend::TextShown() const { return impl_->TextShown(); }
 
 }  // namespace velmora

@@ -34,6 +34,8 @@ class FltkFrontend final : public ToolkitFrontend {
 
   // True once the window is shown and has been painted (tests, benchmarks).
   bool IsPainted(int window) const;
+  // True when every text area shows all the text it has taken over.
+  bool TextShown() const;
 
   class Impl;
 

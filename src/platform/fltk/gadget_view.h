@@ -44,6 +44,8 @@ class GadgetView {
   int imageId = -1;
   std::uint64_t imageRevision = 0;
   virtual size_t MirroredTextLength() const { return 0; }
+  // True while taken-over text waits for the next repaint interval.
+  virtual bool HoldsText() const { return false; }
   std::uint64_t textResets = 0;
 
  protected:

@@ -1,13 +1,16 @@
-// Read-only text area: appends only the new tail of the model's text, one
-// insert per pass, with a style buffer for the character colours.
+// Read-only text area: appends only the new tail of the model's text, with a
+// style buffer for the character colours. While text keeps arriving it goes
+// into the display at most once per repaint interval, in one insert.
 #include "platform/fltk/display_text.h"
 #include "platform/fltk/gadget_view.h"
 #include "platform/fltk/look.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 // FLTK after the project headers: its X11 headers define None and Status.
+#include <FL/Fl.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 
@@ -29,6 +32,9 @@ class GrowingBuffer : public Fl_Text_Buffer {
   static constexpr int kMaxGap = 64 * 1024 * 1024;
 };
 
+// About one screen refresh: a faster stream would only repaint unseen frames.
+constexpr auto kRepaintInterval = std::chrono::milliseconds(16);
+
 class TextAreaView : public GadgetView {
  public:
   // The window that holds the display is deleted before its views, so the
@@ -42,7 +48,10 @@ class TextAreaView : public GadgetView {
     StyleFor(initial);
   }
 
+  ~TextAreaView() override { Fl::remove_timeout(&DeliverLater, this); }
+
   size_t MirroredTextLength() const override { return mirrored_; }
+  bool HoldsText() const override { return !pendingText_.empty(); }
 
  protected:
   void ApplyContent(const GadgetChange& c) override {
@@ -53,16 +62,44 @@ class TextAreaView : public GadgetView {
       AppendTail(g, c.textOffset);
       mirrored_ = end;
     }
-    if (g.scrollToEnd) {
+    scrollToEnd_ = g.scrollToEnd;
+    const auto since = std::chrono::steady_clock::now() - lastDelivery_;
+    if (since >= kRepaintInterval) {
+      Deliver();
+    } else if (!timerArmed_ && !pendingText_.empty()) {
+      timerArmed_ = true;
+      Fl::add_timeout(std::chrono::duration<double>(kRepaintInterval - since).count(), &DeliverLater, this);
+    }
+  }
+
+ private:
+  static void DeliverLater(void* self) {
+    auto* view = static_cast<TextAreaView*>(self);
+    view->timerArmed_ = false;
+    view->Deliver();
+  }
+
+  // Everything held back goes in with one insert into each buffer; styles
+  // first, as the display reads them as soon as the text changes.
+  void Deliver() {
+    if (!pendingText_.empty()) {
+      if (styled_) style_.Append(pendingStyles_);
+      text_.Append(pendingText_);
+      pendingText_.clear();
+      pendingStyles_.clear();
+      lastDelivery_ = std::chrono::steady_clock::now();
+    }
+    if (scrollToEnd_) {
       display_->insert_position(text_.length());
       display_->show_insert_position();
     }
   }
 
- private:
   void Clear() {
     text_.text("");
     if (styled_) style_.text("");
+    pendingText_.clear();
+    pendingStyles_.clear();
     mirrored_ = 0;
   }
 
@@ -77,11 +114,10 @@ class TextAreaView : public GadgetView {
     return static_cast<char>('A' + colours_.size() - 1);
   }
 
-  // The text from `offset` on, split by colour runs; everything pending goes
-  // in with one insert into each buffer.
+  // The text from `offset` on, split by colour runs, onto what is held back.
   void AppendTail(const GadgetState& g, size_t offset) {
-    std::string text, styles;
-    text.reserve(g.text.size() + 16);
+    std::string& text = pendingText_;
+    std::string& styles = pendingStyles_;
     const auto& runs = g.runs;
     Rgb colour = g.spec.textColour;
     size_t run = 0;
@@ -98,10 +134,8 @@ class TextAreaView : public GadgetView {
       if (styled_) styles.append(text.size() - before, style);
       pos += len;
     }
+    // Text held back from before the first colour is black.
     if (styled_ && styles.size() < text.size()) styles.insert(0, text.size() - styles.size(), 'A');
-    // Styles first: the display reads them as soon as the text changes.
-    if (styled_) style_.Append(styles);
-    text_.Append(text);
   }
 
   // Black-only text needs no style buffer; the first colour brings it in for
@@ -116,7 +150,12 @@ class TextAreaView : public GadgetView {
   GrowingBuffer text_;
   GrowingBuffer style_;
   bool styled_ = false;
-  size_t mirrored_ = 0;
+  size_t mirrored_ = 0;  // model text taken over, shown or held back
+  std::string pendingText_;
+  std::string pendingStyles_;
+  std::chrono::steady_clock::time_point lastDelivery_{};
+  bool timerArmed_ = false;
+  bool scrollToEnd_ = false;
   std::vector<Rgb> colours_;
   std::vector<Fl_Text_Display::Style_Table_Entry> table_;
 };
