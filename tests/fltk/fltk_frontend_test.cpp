@@ -262,6 +262,8 @@ TEST_F(FltkFrontendTest, WorkerChangesReachTheWindowsWhileADialogRuns) {
     return img;
   });
   EXPECT_TRUE(model_->Ask({RequesterKind::Message, "Frage", "Warten", "", ""}).accepted);
+  // Pumping sends the closed dialog's window away, so the worker sees it go.
+  PumpUntil([&] { return user.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30);
   EXPECT_TRUE(test::AnyPixel(user.get(), text, test::IsRed));
 }
 
