@@ -34,7 +34,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 // themselves (Latin-1), so no input is lost.
 char32_t NextCodePoint(std::string_view text, size_t& i) {
   auto b = static_cast<unsigned char>(text[i]);
-  int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  int extra = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
   if (b < 0x80 || extra == 0 || i + extra >= text.size()) {
     ++i;
     return b;
@@ -47,6 +47,13 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
       return b;
     }
     c = (c << 6) | (n & 0x3F);
+  }
+  // Overlong forms and surrogates are invalid too: C0 8A must not turn into a
+  // line feed on the way back to 8-bit text.
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+    ++i;
+    return b;
   }
   i += extra + 1;
   return c;

@@ -56,6 +56,10 @@ TEST(TextEncoding, Cp1252RoundTripAndUnmappable) {
   EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC\xC3\xA4"), "\x80\xE4");
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");       // a CJK character
   EXPECT_EQ(Utf8ToCp1252("\xC3"), "\xC3");            // broken UTF-8 kept as bytes
+  // Overlong and out-of-range forms stay bytes: no hidden line feed or quote.
+  EXPECT_EQ(Utf8ToCp1252("a\xC0\x8A" "b"), "a\xC0?b");
+  EXPECT_EQ(Utf8ToCp1252("\xE0\x80\xA2"), "\xE0?\xA2");
+  EXPECT_EQ(Utf8ToCp1252("\xF8\x80\x80\x8A"), "\xF8???");
   EXPECT_EQ(Latin1ToUtf8("\xFC"), "\xC3\xBC");
 }
 
