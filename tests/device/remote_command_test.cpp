@@ -42,13 +42,19 @@ TEST_F(RemoteCommandTest, CompletionByChunk) {
   EXPECT_EQ(app->state.session.receivedText.get(), "see hifidelio: here\r\n");
   EXPECT_EQ(RemoteCommand(*app, "true\n"), CommandResult::Completed);  // takes the late prompt
   EXPECT_EQ(RemoteCommand(*app, "true\n"), CommandResult::Completed);
+  // Whether the two replies above came as one chunk depends on timing (a slow
+  // build gets them apart): take whatever is still under way before the split.
+  CommandOptions drain;
+  drain.timeLimitMs = 300;
+  drain.completionText = "\x01";
+  EXPECT_EQ(RemoteCommand(*app, "true\n", drain), CommandResult::TimeLimit);
   // A prompt split over two chunks is not seen; the next whole one is.
   CommandOptions limited;
   limited.timeLimitMs = 800;
   EXPECT_EQ(RemoteCommand(*app, "split\n", limited), CommandResult::TimeLimit);
   EXPECT_EQ(RemoteCommand(*app, "split2\n"), CommandResult::Completed);
   EXPECT_EQ(app->state.session.receivedText.get(), "hifidelio:/audio/import# ");
-  EXPECT_EQ(peer.Lines(), (std::vector<std::string>{"early", "true", "true", "split", "split2"}));
+  EXPECT_EQ(peer.Lines(), (std::vector<std::string>{"early", "true", "true", "true", "split", "split2"}));
 }
 
 TEST_F(RemoteCommandTest, TimeLimitStopAndEmptyCompletion) {
