@@ -55,22 +55,38 @@ std::vector<std::string> PlainSplit(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   const size_t blockSize = data[0] % 32 + 1;
-  std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+  // 0: no cap on the line length.
+  const size_t maxLine = data[2] == 0 ? SIZE_MAX : data[2] % 48;
+  std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
   // Every fourth input fails part-way; the lines before the failure must hold.
   const size_t failAt = data[1] % 4 == 0 ? data[1] / 4 % (text.size() + 1) : text.size() + 1;
 
   MemoryFile file(text, failAt);
-  velmora::ShareLineReader reader(file, blockSize);
+  velmora::ShareLineReader reader(file, blockSize, maxLine);
   std::vector<std::string> lines;
+  std::vector<bool> cut;
+  std::string reused;
   while (!reader.AtEnd()) {
-    lines.push_back(reader.ReadLine());
+    if (lines.size() % 2) {
+      reader.ReadLine(reused);
+      lines.push_back(reused);
+    } else {
+      lines.push_back(reader.ReadLine());
+    }
+    cut.push_back(reader.LastLineCut());
     FUZZ_CHECK(lines.size() <= text.size() + 1);
   }
 
   FUZZ_CHECK(reader.Failed() == (failAt <= text.size()));
   // A failed read ends the file there: the lines up to it are still whole.
-  FUZZ_CHECK(lines == PlainSplit(text.substr(0, std::min(failAt, text.size()))));
+  std::vector<std::string> expected = PlainSplit(text.substr(0, std::min(failAt, text.size())));
+  FUZZ_CHECK(lines.size() == expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    FUZZ_CHECK(cut[i] == (expected[i].size() > maxLine));
+    if (cut[i]) expected[i].resize(maxLine);
+    FUZZ_CHECK(lines[i] == expected[i]);
+  }
   return 0;
 }
