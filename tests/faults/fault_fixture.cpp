@@ -39,6 +39,10 @@ void FaultTest::StartSimulator(const sim::Faults& faults) {
   app->state.deviceIp.set("127.0.0.1");
   app->state.userName.set(sim->user());
   app->state.password.set(sim->password());
+  ShareConfig config;
+  config.localDir = sim->HostPath("/audio/import");
+  share = MakeShareFs(config);
+  app->share = share.get();
 }
 
 bool FaultTest::Connect() {

@@ -1,5 +1,6 @@
 // The program in process (headless Toolkit model, real TCP) against the
-// appliance simulator with faults switched on.
+// appliance simulator with faults switched on; the simulator's import folder
+// is the program's share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ class FaultTest : public ::testing::Test {
   std::unique_ptr<OsServices> os;
   std::unique_ptr<SecretStore> secrets;
   std::unique_ptr<TcpConnector> tcp;
+  std::unique_ptr<ShareFs> share;  // the simulator's import folder
   std::unique_ptr<App> app;
   std::unique_ptr<sim::Simulator> sim;
 };
