@@ -14,6 +14,7 @@
 #include "platform/echo_probe.h"
 #include "payload_manifest.h"
 #include "platform/headless/script_frontend.h"
+#include "platform/headless/scripted_display_frontend.h"
 #ifdef VELMORA_WITH_FLTK
 #include "platform/fltk/fltk_frontend.h"
 #endif
@@ -48,7 +49,10 @@ bool WantWindow(const CommandLine& cl) {
 // Runs the program with windows (gui) or headless with a script; tourScript is
 // the demo's script when none was given.
 int RunProgram(const CommandLine& cl, char* argv0, const char* tourScript, bool gui) {
-  Transcript transcript(gui ? nullptr : stdout);
+  // A script given with a window drives the window; it writes the same
+  // transcript as without one.
+  const bool scripted = !gui || cl.script.has_value();
+  Transcript transcript(scripted ? stdout : nullptr);
   ToolkitModel model(&transcript);
 
   std::ifstream file;
@@ -67,15 +71,23 @@ int RunProgram(const CommandLine& cl, char* argv0, const char* tourScript, bool 
     }
     script = &file;
   }
-  std::unique_ptr<ToolkitFrontend> frontend;
+  std::unique_ptr<ToolkitFrontend> display;
 #ifdef VELMORA_WITH_FLTK
-  if (gui) frontend = std::make_unique<FltkFrontend>(model);
+  if (gui) display = std::make_unique<FltkFrontend>(model);
 #endif
-  if (!frontend) frontend = std::make_unique<ScriptFrontend>(model, transcript, *script, Event{EventKind::Menu, 104});
-  model.SetFrontend(frontend.get());
+  ScriptFrontend scriptFrontend(model, transcript, *script, Event{EventKind::Menu, 104});
+  std::unique_ptr<ScriptedDisplayFrontend> scriptedDisplay;
+  ToolkitFrontend* frontend = &scriptFrontend;
+  if (display && scripted) {
+    scriptedDisplay = std::make_unique<ScriptedDisplayFrontend>(*display, scriptFrontend);
+    frontend = scriptedDisplay.get();
+  } else if (display) {
+    frontend = display.get();
+  }
+  model.SetFrontend(frontend);
 
   LinuxOsOptions osOptions;
-  osOptions.headless = !gui;
+  osOptions.headless = scripted;  // a script records what it would open
   osOptions.transcript = &transcript;
   osOptions.executablePath = argv0;
   if (cl.programDir) osOptions.programDir = *cl.programDir;
@@ -90,7 +102,7 @@ int RunProgram(const CommandLine& cl, char* argv0, const char* tourScript, bool 
   auto echo = MakeLinuxEchoProber();
 
   App app(model, *os, secrets, &transcript);
-  app.config.headless = !gui;
+  app.config.headless = scripted;
   app.config.telnetPort = cl.telnetPort;
   app.config.defaultPassword = build::kDefaultTelnetPassword;
   app.tcp = tcp.get();

@@ -42,7 +42,8 @@ std::string UsageText() {
          "               [--local-addresses A,B,...] [--telnet-port N] [--share-dir DIR] [--smb-port N]\n"
          "               [--help] [--version]\n"
          "  --headless          run without windows; events come from --script, a transcript goes to stdout\n"
-         "  --script FILE|-     headless script (one verb per line; see the README)\n"
+         "  --script FILE|-     script of events (one verb per line; see the README); with a display and\n"
+         "                      without --headless it drives the window\n"
          "  --demo              start the built-in appliance simulator on 127.0.0.1 and use it\n"
          "  --program-dir DIR   folder for Velmora.ini, staged files and Help.pdf\n"
          "  --local-addresses   the PC's own IPv4 addresses to use instead of the interfaces' ones\n"
@@ -100,10 +101,6 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       error = "unknown option " + std::string(arg);
       return std::nullopt;
     }
-  }
-  if (cl.script && !cl.headless && !cl.demo) {
-    error = "--script needs --headless";
-    return std::nullopt;
   }
   return cl;
 }
