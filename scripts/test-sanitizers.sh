@@ -15,6 +15,7 @@ suppressions=$root/scripts/sanitizers
 # ctest -R patterns of the test suites that run threads. Extend as they land.
 threaded_tests=(
   Worker Stop                    # StartWorker / StopWorker, the stop request
+  Catalogue JobDatabase          # device commands and the job deletion on workers
   DeviceSearch                   # one probe worker per candidate
   LiveMode Live                  # live log until the window closes
   Rescue                         # music rescue script run
@@ -25,6 +26,7 @@ threaded_tests=(
   Sim                            # simulator connections
   Session RemoteCommand Login    # telnet session against the simulator
   Fault                          # fault injection
+  FltkFrontend Demo              # worker changes reaching the windows; demo simulator
 )
 
 bash scripts/setup.sh >/dev/null
