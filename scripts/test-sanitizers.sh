@@ -8,6 +8,9 @@
 # Usage: scripts/test-sanitizers.sh [asan|tsan]   (both when omitted)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths relative to the checkout, so that clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 root=$PWD
 jobs=${VELMORA_JOBS:-$(nproc)}
 suppressions=$root/scripts/sanitizers
