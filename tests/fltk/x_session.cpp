@@ -124,8 +124,10 @@ std::string XSession::Start() {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe for Xvfb";
   // Xvfb picks a free display itself and writes its number to the pipe.
+  // -noreset: the tests' programs come and go; a server that resets when its
+  // last client leaves refuses a connection made at that moment.
   pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-br", "-nolisten",
-                "tcp"},
+                "tcp", "-noreset"},
                fds[1]);
   close(fds[1]);
   std::string number;
