@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "reference_lines.h"
 #include "operations/job_records.h"
 #include "platform/share_fs.h"
 
@@ -34,22 +35,6 @@ class MemoryFile : public velmora::FileHandle {
   size_t pos_ = 0;
 };
 
-std::vector<std::string> Records(std::string_view text) {
-  std::vector<std::string> out;
-  std::string record;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\n' && c != '\r' && c != '\0') {
-      record += c;
-      continue;
-    }
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    out.push_back(std::move(record));
-    record.clear();
-  }
-  if (!record.empty()) out.push_back(std::move(record));
-  return out;
-}
 
 }  // namespace
 
@@ -57,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::vector<std::string> expected;
-  for (const std::string& record : Records(text)) {
+  for (const std::string& record : ReferenceLines(text)) {
     const auto song = velmora::SongText(record);
     if (!song) continue;
     // "data" at character 3 or 4 of the record without its end blanks; shown

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "reference_lines.h"
 #include "share/import_share.h"
 
 namespace {
@@ -35,22 +36,6 @@ class MemoryFile : public velmora::FileHandle {
   std::size_t pos_ = 0;
 };
 
-std::vector<std::string> PlainSplit(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\n' && c != '\r' && c != '\0') {
-      line += c;
-      continue;
-    }
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    lines.push_back(std::move(line));
-    line.clear();
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 }  // namespace
 
@@ -81,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(reader.Failed() == (failAt <= text.size()));
   // A failed read ends the file there: the lines up to it are still whole.
-  std::vector<std::string> expected = PlainSplit(text.substr(0, std::min(failAt, text.size())));
+  std::vector<std::string> expected = ReferenceLines(text.substr(0, std::min(failAt, text.size())));
   FUZZ_CHECK(lines.size() == expected.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     FUZZ_CHECK(cut[i] == (expected[i].size() > maxLine));
